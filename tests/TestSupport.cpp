@@ -13,16 +13,16 @@ namespace host::test {
 TempDir::TempDir() {
     std::string pattern = (std::filesystem::temp_directory_path() / "gamehost-XXXXXX").string();
     if (!mkdtemp(pattern.data())) throw std::system_error(errno, std::generic_category(), pattern);
-    path_ = pattern;
+    mPath = pattern;
 }
 
 TempDir::~TempDir() {
     std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
+    std::filesystem::remove_all(mPath, ignored);
 }
 
 std::string TempDir::Write(std::string_view relativePath, std::string_view bytes) const {
-    const std::filesystem::path path = std::filesystem::path(path_) / relativePath;
+    const std::filesystem::path path = std::filesystem::path(mPath) / relativePath;
     std::filesystem::create_directories(path.parent_path());
     std::ofstream file(path, std::ios::binary);
     if (!file.write(bytes.data(), static_cast<std::streamsize>(bytes.size())))

@@ -14,14 +14,14 @@ public:
     TempDir(const TempDir&) = delete;
     TempDir& operator=(const TempDir&) = delete;
 
-    const std::string& path() const { return path_; }
+    const std::string& path() const { return mPath; }
 
     // Writes bytes to a file below the directory, creating its folders;
     // returns the file's full path.
     std::string Write(std::string_view relativePath, std::string_view bytes) const;
 
 private:
-    std::string path_;
+    std::string mPath;
 };
 
 }  // namespace host::test

@@ -21,25 +21,25 @@ PackageError Leaves(std::string_view relativePath) {
 
 class OpenFile {
 public:
-    explicit OpenFile(const std::filesystem::path& path) : fd_(::open(path.c_str(), O_RDONLY | O_CLOEXEC)) {}
+    explicit OpenFile(const std::filesystem::path& path) : mFd(::open(path.c_str(), O_RDONLY | O_CLOEXEC)) {}
     ~OpenFile() {
-        if (fd_ >= 0) ::close(fd_);
+        if (mFd >= 0) ::close(mFd);
     }
     OpenFile(const OpenFile&) = delete;
     OpenFile& operator=(const OpenFile&) = delete;
 
-    int fd() const { return fd_; }
+    int fd() const { return mFd; }
 
 private:
-    int fd_;
+    int mFd;
 };
 
 }  // namespace
 
-PackageReader::PackageReader(std::string root) : root_(std::move(root)) {
+PackageReader::PackageReader(std::string root) : mRoot(std::move(root)) {
     std::error_code error;
-    resolvedRoot_ = std::filesystem::weakly_canonical(root_, error);
-    if (error) throw PackageError("cannot open package " + root_ + ": " + error.message());
+    mResolvedRoot = std::filesystem::weakly_canonical(mRoot, error);
+    if (error) throw PackageError("cannot open package " + mRoot + ": " + error.message());
 }
 
 std::string PackageReader::ReadFile(std::string_view relativePath) const {
@@ -64,7 +64,7 @@ bool PackageReader::Exists(std::string_view relativePath) const {
 
 std::string PackageReader::FullPath(std::string_view relativePath) const {
     Resolve(relativePath);  // refuses what leaves the package
-    return (std::filesystem::path(root_) / std::filesystem::path(relativePath).lexically_normal()).string();
+    return (std::filesystem::path(mRoot) / std::filesystem::path(relativePath).lexically_normal()).string();
 }
 
 // The file's real location, every symbolic link followed, so that the check
@@ -74,9 +74,9 @@ std::filesystem::path PackageReader::Resolve(std::string_view relativePath) cons
     if (relative.has_root_path() || (!relative.empty() && *relative.begin() == "..")) throw Leaves(relativePath);
 
     std::error_code error;
-    auto resolved = std::filesystem::weakly_canonical(resolvedRoot_ / relative, error);
+    auto resolved = std::filesystem::weakly_canonical(mResolvedRoot / relative, error);
     if (error) return {};  // a looping link or an unreadable folder: nothing to open
-    const auto inside = resolved.lexically_relative(resolvedRoot_);
+    const auto inside = resolved.lexically_relative(mResolvedRoot);
     if (inside.empty() || *inside.begin() == "..") throw Leaves(relativePath);
     return resolved;
 }

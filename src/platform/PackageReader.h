@@ -21,7 +21,7 @@ class PackageReader {
 public:
     explicit PackageReader(std::string root);
 
-    const std::string& Root() const { return root_; }
+    const std::string& Root() const { return mRoot; }
 
     // The whole file, as bytes.
     std::string ReadFile(std::string_view relativePath) const;
@@ -33,8 +33,8 @@ public:
 private:
     std::filesystem::path Resolve(std::string_view relativePath) const;
 
-    std::string root_;
-    std::filesystem::path resolvedRoot_;
+    std::string mRoot;
+    std::filesystem::path mResolvedRoot;
 };
 
 }  // namespace host::platform

@@ -30,7 +30,7 @@ void PersistentStore::StatementFinalizer::operator()(sqlite3_stmt* statement) co
     sqlite3_finalize(statement);
 }
 
-PersistentStore::PersistentStore(const std::string& path) : path_(path) {
+PersistentStore::PersistentStore(const std::string& path) : mPath(path) {
     const auto directory = std::filesystem::path(path).parent_path();
     std::error_code error;
     if (!directory.empty()) std::filesystem::create_directories(directory, error);
@@ -39,7 +39,7 @@ PersistentStore::PersistentStore(const std::string& path) : path_(path) {
     sqlite3* database = nullptr;
     const int opened =
         sqlite3_open_v2(path.c_str(), &database, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
-    database_.reset(database);  // the handle exists even when opening failed
+    mDatabase.reset(database);  // the handle exists even when opening failed
     if (opened != SQLITE_OK || sqlite3_exec(database, kSchema, nullptr, nullptr, nullptr) != SQLITE_OK)
         throw std::runtime_error("cannot open persistent store " + path + ": " + sqlite3_errmsg(database));
 }
@@ -88,7 +88,7 @@ void PersistentStore::DeleteAll() {
 
 PersistentStore::Statement PersistentStore::Prepare(const char* sql) const {
     sqlite3_stmt* statement = nullptr;
-    if (sqlite3_prepare_v2(database_.get(), sql, -1, &statement, nullptr) != SQLITE_OK) LogFailure();
+    if (sqlite3_prepare_v2(mDatabase.get(), sql, -1, &statement, nullptr) != SQLITE_OK) LogFailure();
     return Statement(statement);
 }
 
@@ -107,7 +107,7 @@ PersistentStore::Statement PersistentStore::Find(std::string_view key) const {
 }
 
 void PersistentStore::LogFailure() const {
-    Log::Error("persistent store " + path_ + ": " + sqlite3_errmsg(database_.get()));
+    Log::Error("persistent store " + mPath + ": " + sqlite3_errmsg(mDatabase.get()));
 }
 
 }  // namespace host::platform

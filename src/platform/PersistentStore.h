@@ -47,8 +47,8 @@ private:
     Statement Find(std::string_view key) const;    // positioned on the key's row, or null
     void LogFailure() const;
 
-    std::string path_;
-    std::unique_ptr<sqlite3, DatabaseCloser> database_;
+    std::string mPath;
+    std::unique_ptr<sqlite3, DatabaseCloser> mDatabase;
 };
 
 }  // namespace host::platform

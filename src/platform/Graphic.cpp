@@ -1,0 +1,9 @@
+#include "platform/Graphic.h"
+
+namespace host::platform {
+
+HOST_DESCRIBE(Graphic) {
+    type.Field("color", &Graphic::color).Field("raycastTarget", &Graphic::raycastTarget);
+}
+
+}  // namespace host::platform

@@ -1,0 +1,79 @@
+#pragma once
+
+#include <cmath>
+
+namespace host::platform {
+
+struct Vec2 {
+    float x = 0, y = 0;
+
+    friend constexpr Vec2 operator+(Vec2 a, Vec2 b) { return {a.x + b.x, a.y + b.y}; }
+    friend constexpr Vec2 operator-(Vec2 a, Vec2 b) { return {a.x - b.x, a.y - b.y}; }
+    friend constexpr Vec2 operator*(Vec2 a, float s) { return {a.x * s, a.y * s}; }
+    friend constexpr Vec2 operator/(Vec2 a, float s) { return {a.x / s, a.y / s}; }
+    friend constexpr bool operator==(Vec2, Vec2) = default;
+    static constexpr Vec2 Scale(Vec2 a, Vec2 b) { return {a.x * b.x, a.y * b.y}; }
+};
+
+struct Vec3 {
+    float x = 0, y = 0, z = 0;
+
+    constexpr Vec2 xy() const { return {x, y}; }
+    friend constexpr Vec3 operator+(Vec3 a, Vec3 b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
+    friend constexpr Vec3 operator-(Vec3 a, Vec3 b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
+    friend constexpr Vec3 operator*(Vec3 a, float s) { return {a.x * s, a.y * s, a.z * s}; }
+    friend constexpr bool operator==(Vec3, Vec3) = default;
+    static constexpr Vec3 Scale(Vec3 a, Vec3 b) { return {a.x * b.x, a.y * b.y, a.z * b.z}; }
+};
+
+struct Color {
+    float r = 1, g = 1, b = 1, a = 1;
+    friend constexpr bool operator==(Color, Color) = default;
+};
+
+// An axis-aligned rectangle: position of its lower-left corner and its size.
+struct Rect {
+    float x = 0, y = 0, width = 0, height = 0;
+
+    constexpr Vec2 min() const { return {x, y}; }
+    constexpr Vec2 max() const { return {x + width, y + height}; }
+    constexpr Vec2 size() const { return {width, height}; }
+    constexpr Vec2 center() const { return {x + width / 2, y + height / 2}; }
+    friend constexpr bool operator==(Rect, Rect) = default;
+};
+
+constexpr float Lerp(float a, float b, float t) { return a + (b - a) * t; }
+constexpr Vec2 Lerp(Vec2 a, Vec2 b, Vec2 t) { return {Lerp(a.x, b.x, t.x), Lerp(a.y, b.y, t.y)}; }
+
+}  // namespace host::platform
+
+namespace host::platform {
+
+// A 2D affine map with an independent depth axis: the transforms of a 2D
+// engine rotate only about z.
+//   x' = a x + c y + tx,  y' = b x + d y + ty,  z' = sz z + tz
+struct Affine {
+    float a = 1, b = 0, c = 0, d = 1, tx = 0, ty = 0, sz = 1, tz = 0;
+
+    static Affine TRS(Vec3 t, float degrees, Vec3 s) {
+        const float r = degrees * 3.14159265358979323846f / 180.0f;
+        const float cs = std::cos(r), sn = std::sin(r);
+        return {cs * s.x, sn * s.x, -sn * s.y, cs * s.y, t.x, t.y, s.z, t.z};
+    }
+    constexpr Vec3 Apply(Vec3 p) const {
+        return {a * p.x + c * p.y + tx, b * p.x + d * p.y + ty, sz * p.z + tz};
+    }
+    // (this * o) applies o first.
+    constexpr Affine operator*(const Affine& o) const {
+        return {a * o.a + c * o.b,        b * o.a + d * o.b,        a * o.c + c * o.d,
+                b * o.c + d * o.d,        a * o.tx + c * o.ty + tx, b * o.tx + d * o.ty + ty,
+                sz * o.sz,                sz * o.tz + tz};
+    }
+    Affine Inverse() const {
+        const float det = a * d - b * c;
+        const float ia = d / det, ib = -b / det, ic = -c / det, id = a / det;
+        return {ia, ib, ic, id, -(ia * tx + ic * ty), -(ib * tx + id * ty), 1 / sz, -tz / sz};
+    }
+};
+
+}  // namespace host::platform

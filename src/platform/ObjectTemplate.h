@@ -1,0 +1,66 @@
+#pragma once
+
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "platform/TypeInfo.h"
+
+namespace host::platform {
+
+class Engine;
+class SceneObject;
+
+// A template that cannot be read: the message names the file and the
+// offending object, component or field.
+class TemplateError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// An object tree read from JSON and checked against the type descriptions:
+//   {"name": "Bar", "tag": "UIRoot", "active": true,
+//    "components": [{"type": "UIRect", "sizeDelta": [100, 20]},
+//                   {"type": "Image", "fillAmount": 0.5}],
+//    "children": [ ...objects... ]}
+// A "Transform" or "UIRect" entry sets up the object's transform (a plain
+// Transform when there is none). Once parsed, building never fails.
+class ObjectTemplate {
+public:
+    struct ComponentSpec {
+        const TypeInfo* type = nullptr;
+        std::vector<std::pair<const FieldInfo*, Value>> fields;
+    };
+    struct Node {
+        std::string name;
+        std::string tag = "Untagged";
+        bool active = true;
+        ComponentSpec transform;
+        std::vector<ComponentSpec> components;
+        std::vector<Node> children;
+    };
+
+    // Both throw TemplateError; `source` names the text in messages.
+    static ObjectTemplate Parse(std::string_view json, const std::string& source);
+    // A scene file: {"objects": [ ...objects... ]}.
+    static std::vector<ObjectTemplate> ParseScene(std::string_view json, const std::string& source);
+
+    const Node& Root() const { return mRoot; }
+    const std::string& Source() const { return mSource; }
+
+    // The object tree under parent (or at the top), not yet in the scene:
+    // no hook has run. Engine::Instantiate brings it in.
+    SceneObject& Build(Engine& engine, SceneObject* parent) const;
+
+private:
+    static SceneObject& BuildNode(Engine& engine, const Node& node, SceneObject* parent);
+    ObjectTemplate(Node root, std::string source) : mRoot(std::move(root)), mSource(std::move(source)) {}
+
+    Node mRoot;
+    std::string mSource;
+};
+
+}  // namespace host::platform

@@ -1,0 +1,143 @@
+#include "platform/SceneObject.h"
+
+#include <algorithm>
+
+#include "platform/Engine.h"
+#include "platform/Log.h"
+#include "platform/Transform.h"
+
+namespace host::platform {
+
+HOST_DESCRIBE(SceneObject) {
+    type.Property("name", &SceneObject::Name, &SceneObject::SetName)
+        .Property("tag", &SceneObject::Tag, &SceneObject::SetTag)
+        .Property("activeSelf", &SceneObject::ActiveSelf, &SceneObject::SetActive)
+        .Property("activeInHierarchy", &SceneObject::ActiveInHierarchy);
+}
+
+SceneObject::SceneObject(Engine& engine, std::string name, std::unique_ptr<Transform> transform)
+    : mEngine(engine), mName(std::move(name)) {
+    transform->mOwner = this;
+    mComponents.push_back(std::move(transform));
+}
+
+Transform& SceneObject::GetTransform() const { return static_cast<Transform&>(*mComponents.front()); }
+
+void SceneObject::SetActive(bool active) {
+    if (mActiveSelf == active) return;
+    mActiveSelf = active;
+    RefreshActive();
+}
+
+void SceneObject::RefreshActive() {
+    const bool active = mInScene && mActiveSelf && (!mParent || mParent->mActiveInHierarchy);
+    if (active == mActiveInHierarchy) return;
+    mActiveInHierarchy = active;
+    // Hooks may add components or children; walk by index and re-check.
+    for (size_t i = 0; i < mComponents.size(); ++i) {
+        if (mActiveInHierarchy != active) return;
+        if (active)
+            mEngine.Activate(*mComponents[i]);
+        else
+            mEngine.Deactivate(*mComponents[i]);
+    }
+    for (size_t i = 0; i < mChildren.size(); ++i) mChildren[i]->RefreshActive();
+}
+
+void SceneObject::SetParent(SceneObject* parent) {
+    if (parent == mParent) return;
+    for (SceneObject* p = parent; p; p = p->mParent) {
+        if (p == this) {
+            Log::Error("Cannot make " + Path() + " a child of its own descendant " + parent->Path());
+            return;
+        }
+    }
+    auto self = Detach();
+    if (parent)
+        parent->Attach(std::move(self), static_cast<int>(parent->mChildren.size()));
+    else
+        mEngine.AttachRoot(std::move(self));
+    RefreshActive();
+}
+
+std::unique_ptr<SceneObject> SceneObject::Detach() {
+    if (!mParent) return mEngine.DetachRoot(*this);
+    auto& siblings = mParent->mChildren;
+    auto it = std::find_if(siblings.begin(), siblings.end(), [this](auto& c) { return c.get() == this; });
+    auto self = std::move(*it);
+    siblings.erase(it);
+    mParent = nullptr;
+    return self;
+}
+
+void SceneObject::Attach(std::unique_ptr<SceneObject> child, int index) {
+    child->mParent = this;
+    mChildren.insert(mChildren.begin() + index, std::move(child));
+}
+
+SceneObject* SceneObject::Find(std::string_view path) const {
+    const SceneObject* node = this;
+    while (node && !path.empty()) {
+        const size_t slash = path.find('/');
+        const std::string_view part = path.substr(0, slash);
+        path = slash == std::string_view::npos ? std::string_view{} : path.substr(slash + 1);
+        const SceneObject* next = nullptr;
+        for (auto& child : node->mChildren)
+            if (child->mName == part) {
+                next = child.get();
+                break;
+            }
+        node = next;
+    }
+    return const_cast<SceneObject*>(node);
+}
+
+SceneObject& SceneObject::Root() {
+    SceneObject* node = this;
+    while (node->mParent) node = node->mParent;
+    return *node;
+}
+
+int SceneObject::SiblingIndex() const {
+    const auto& siblings = mParent ? mParent->mChildren : mEngine.Roots();
+    for (size_t i = 0; i < siblings.size(); ++i)
+        if (siblings[i].get() == this) return static_cast<int>(i);
+    return -1;
+}
+
+void SceneObject::SetSiblingIndex(int index) {
+    auto& siblings = mParent ? mParent->mChildren : mEngine.mRoots;
+    const int from = SiblingIndex();
+    const int to = std::clamp(index, 0, static_cast<int>(siblings.size()) - 1);
+    auto self = std::move(siblings[static_cast<size_t>(from)]);
+    siblings.erase(siblings.begin() + from);
+    siblings.insert(siblings.begin() + to, std::move(self));
+}
+
+std::string SceneObject::Path() const {
+    return mParent ? mParent->Path() + "/" + mName : mName;
+}
+
+Component* SceneObject::AddComponent(const TypeInfo& type) {
+    if (!type.create) {
+        Log::Error("Cannot add " + type.name + " to " + Path() + ": not a component that can be made");
+        return nullptr;
+    }
+    return AddComponent(type.create());
+}
+
+Component* SceneObject::AddComponent(std::unique_ptr<Component> component) {
+    component->mOwner = this;
+    mComponents.push_back(std::move(component));
+    Component& added = *mComponents.back();
+    if (mActiveInHierarchy) mEngine.Activate(added);
+    return &added;
+}
+
+Component* SceneObject::GetComponent(const TypeInfo& type) const {
+    for (auto& c : mComponents)
+        if (c->Type().IsA(type)) return c.get();
+    return nullptr;
+}
+
+}  // namespace host::platform
