@@ -1,1 +1,164 @@
-int main() { return 0; }
+// gamehost: runs the host on an installed package, headless on a virtual or
+// a real clock.
+#include <atomic>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <thread>
+
+#include <CLI/CLI.hpp>
+
+#include "platform/Device.h"
+#include "platform/Engine.h"
+#include "platform/Log.h"
+#include "platform/PackageReader.h"
+#include "platform/SceneDump.h"
+
+namespace {
+
+using namespace host::platform;
+
+struct Options {
+    std::string package;
+    std::string data;
+    std::string screen = "1080x1920";
+    std::string language = "English";
+    std::string packageId = "com.example.gamehost";
+    std::optional<long> frames;
+    std::optional<double> seconds;
+    double frameTime = 1.0 / 60;
+    bool realtime = false;
+    bool headless = false;
+    std::string logLevel = "info";
+    std::string logFile;
+    bool printTree = false;
+};
+
+std::atomic<bool> gStop{false};
+
+std::string DefaultDataDir() {
+    const char* home = std::getenv("HOME");
+    return home ? std::string(home) + "/.local/share/gamehost" : "gamehost-data";
+}
+
+[[noreturn]] void Fail(const std::string& reason) {
+    std::fprintf(stderr, "gamehost: %s\n", reason.c_str());
+    std::exit(1);
+}
+
+DeviceFacts Facts(const Options& o) {
+    DeviceFacts facts;
+    int width = 0, height = 0;
+    char extra = 0;
+    if (std::sscanf(o.screen.c_str(), "%dx%d%c", &width, &height, &extra) != 2 || width <= 0 || height <= 0)
+        Fail("--screen must be WIDTHxHEIGHT in pixels, got \"" + o.screen + "\"");
+    facts.screenWidth = width;
+    facts.screenHeight = height;
+    facts.systemLanguage = o.language;
+    facts.packageId = o.packageId;
+    facts.packageRoot = std::filesystem::absolute(o.package).lexically_normal().string();
+    facts.persistentDataPath = std::filesystem::absolute(o.data).lexically_normal().string();
+    return facts;
+}
+
+void SetUpLog(const Options& o) {
+    if (o.logLevel == "info")
+        Log::SetMinimumLevel(LogLevel::Info);
+    else if (o.logLevel == "warning")
+        Log::SetMinimumLevel(LogLevel::Warning);
+    else if (o.logLevel == "error")
+        Log::SetMinimumLevel(LogLevel::Error);
+    else
+        Fail("--log-level must be info, warning or error, got \"" + o.logLevel + "\"");
+    if (!o.logFile.empty()) {
+        try {
+            Log::AddSink(std::make_shared<FileSink>(o.logFile));
+        } catch (const std::exception& e) {
+            Fail(e.what());
+        }
+    }
+}
+
+void Run(Engine& engine, const Options& o) {
+    using Clock = std::chrono::steady_clock;
+    long frames = 0;
+    double elapsed = 0;
+    auto last = Clock::now();
+    auto finished = [&] {
+        return gStop || engine.QuitRequested() || (o.frames && frames >= *o.frames) ||
+               (o.seconds && elapsed + 1e-9 >= *o.seconds);
+    };
+    while (!finished()) {
+        double dt = o.frameTime;
+        if (o.realtime) {
+            const int fps = Device::TargetFrameRate() > 0 ? Device::TargetFrameRate() : 60;
+            std::this_thread::sleep_until(last + std::chrono::duration<double>(1.0 / fps));
+            const auto now = Clock::now();
+            dt = std::chrono::duration<double>(now - last).count();
+            last = now;
+        }
+        engine.RunFrame(dt);
+        elapsed += dt;
+        ++frames;
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    Options o;
+    o.data = DefaultDataDir();
+    CLI::App app{"gamehost: the native host of a game whose rules and screens are scripts."};
+    app.add_option("--package", o.package, "installed package directory")->required();
+    app.add_option("--data", o.data, "writable per-user data directory")->capture_default_str();
+    app.add_option("--screen", o.screen, "screen size in pixels, WIDTHxHEIGHT")->capture_default_str();
+    app.add_option("--language", o.language, "system language (English, Korean, ChineseSimplified...)")
+        ->capture_default_str();
+    app.add_option("--package-id", o.packageId, "application package identifier")->capture_default_str();
+    app.add_flag("--headless", o.headless, "run without a window");
+    auto* frames = app.add_option("--frames", o.frames, "stop after this many frames")->check(CLI::PositiveNumber);
+    auto* seconds = app.add_option("--seconds", o.seconds, "stop after this much time")->check(CLI::PositiveNumber);
+    frames->excludes(seconds);
+    app.add_option("--frame-time", o.frameTime, "seconds per frame on the virtual clock")
+        ->check(CLI::PositiveNumber)
+        ->capture_default_str();
+    app.add_flag("--realtime", o.realtime, "run on the real clock at the requested frame rate");
+    app.add_option("--log-level", o.logLevel, "lowest level logged: info, warning or error")->capture_default_str();
+    app.add_option("--log-file", o.logFile, "also append the log to this file");
+    app.add_flag("--print-tree", o.printTree, "print the object tree when the run ends");
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::CallForHelp& e) {
+        return app.exit(e);
+    } catch (const CLI::ParseError& e) {
+        std::fprintf(stderr, "gamehost: %s (see --help)\n", e.what());
+        return 2;
+    }
+
+    if (!std::filesystem::is_directory(o.package)) Fail("package directory not found: " + o.package);
+    Device::SetFacts(Facts(o));
+    std::error_code error;
+    std::filesystem::create_directories(o.data, error);
+    if (error) Fail("cannot create the data directory " + o.data + ": " + error.message());
+    SetUpLog(o);
+    std::signal(SIGINT, [](int) { gStop = true; });
+    std::signal(SIGTERM, [](int) { gStop = true; });
+
+    std::shared_ptr<PackageReader> package;
+    try {
+        package = std::make_shared<PackageReader>(o.package);
+    } catch (const std::exception& e) {
+        Fail(e.what());
+    }
+    Engine engine(package);
+    if (!engine.LoadScene(0)) return 1;
+    Run(engine, o);
+    if (o.printTree) std::fputs(SceneDump::Tree(engine).c_str(), stdout);
+    engine.Shutdown();
+    return 0;
+}
