@@ -1,0 +1,7 @@
+#include "assets/AssetManager.h"
+
+namespace host {
+
+HOST_DESCRIBE(AssetManager) {}
+
+}  // namespace host

@@ -1,0 +1,7 @@
+#include "assets/PoolManager.h"
+
+namespace host {
+
+HOST_DESCRIBE(PoolManager) {}
+
+}  // namespace host

@@ -1,0 +1,7 @@
+#include "audio/AudioManager.h"
+
+namespace host {
+
+HOST_DESCRIBE(AudioManager) {}
+
+}  // namespace host

@@ -1,0 +1,7 @@
+#include "boot/GameManager.h"
+
+namespace host {
+
+HOST_DESCRIBE(GameManager) {}
+
+}  // namespace host

@@ -1,0 +1,36 @@
+#include "boot/Main.h"
+
+#include "boot/PreloadCommand.h"
+#include "boot/SplashCommand.h"
+#include "boot/StartupCommand.h"
+#include "core/AppConst.h"
+#include "core/AppFacade.h"
+#include "core/NotiConst.h"
+#include "platform/Device.h"
+
+namespace host {
+
+HOST_DESCRIBE(Main) {}
+
+void RegisterBootCommands(AppFacade& facade) {
+    facade.RegisterCommand<SplashCommand>(NotiConst::SPLASH);
+    facade.RegisterCommand<PreloadCommand>(NotiConst::PRELOAD);
+    facade.RegisterCommand<StartupCommand>(NotiConst::STARTUP);
+}
+
+void Main::Start() {
+    AppFacade& facade = AppFacade::Instance();
+    if (facade.MainObject()) {
+        // The first scene was loaded again: the running host stays as it is.
+        GetEngine().Destroy(Owner());
+        return;
+    }
+    // The native services adapter and the script name table join here.
+    AppConst::AppID = platform::Device::Facts().packageId;
+    // The installed package is readable through the engine from the start.
+    platform::Device::RequestKeepAwake(true);
+    platform::Device::RequestFrameRate(AppConst::GameFrameRate);
+    facade.Startup(Owner());
+}
+
+}  // namespace host

@@ -1,0 +1,32 @@
+#include "boot/PreloadMediator.h"
+
+#include "core/AppFacade.h"
+#include "core/NotiConst.h"
+#include "layers/LayerManager.h"
+#include "platform/Log.h"
+
+namespace host {
+
+void PreloadMediator::Show(LayerManager& layer) {
+    platform::Transform* root = layer.UIRoot();
+    platform::SceneObject* screen =
+        platform::Engine::Current().InstantiateBuiltin("PreloadView", root ? &root->Owner() : nullptr);
+    auto* view = screen ? screen->GetComponent<PreloadView>() : nullptr;
+    if (!view) {
+        platform::Log::Error("The PreloadView template has no PreloadView component");
+        return;
+    }
+    AppFacade::Instance().RegisterMediator(std::make_unique<PreloadMediator>(view));
+}
+
+std::vector<std::string> PreloadMediator::ListNotificationInterests() const {
+    return {NotiConst::UPDATE_PROGRESS, NotiConst::UPDATE_FINISH};
+}
+
+void PreloadMediator::HandleNotification(const Notification& notification) {
+    const std::string& name = notification.Name();
+    if (name != NotiConst::UPDATE_PROGRESS && name != NotiConst::UPDATE_FINISH) return;
+    if (auto* view = static_cast<PreloadView*>(ViewComponent())) view->SetData(notification.Body());
+}
+
+}  // namespace host

@@ -1,0 +1,40 @@
+#include "boot/SplashCommand.h"
+
+#include "core/AppConst.h"
+#include "core/AppFacade.h"
+#include "core/NotiConst.h"
+#include "layers/LayerManager.h"
+#include "platform/CanvasGroup.h"
+#include "platform/Log.h"
+
+namespace host {
+
+void SplashCommand::Execute(const Notification&) {
+    platform::Log::Info("App Splash...");
+    LayerManager* layer = Facade().AddManager<LayerManager>();
+    layer->Initialize();
+    if (!AppConst::IsShowSplash) {
+        SendNotification(NotiConst::PRELOAD);
+        return;
+    }
+    auto& engine = platform::Engine::Current();
+    platform::SceneObject* splash = engine.InstantiateBuiltin("SplashView", layer->UIRoot() ? &layer->UIRoot()->Owner() : nullptr);
+    platform::SceneObject* groupObject = splash ? splash->Find("Group") : nullptr;
+    auto* group = groupObject ? groupObject->GetComponent<platform::CanvasGroup>() : nullptr;
+    if (!group) {
+        platform::Log::Error("SplashView has no Group with a CanvasGroup");
+        if (splash) engine.Destroy(*splash);
+        SendNotification(NotiConst::PRELOAD);
+        return;
+    }
+    // Fully visible from 0.5 s to 2 s, gone at 2.5 s.
+    group->alpha = 0;
+    engine.Tweens().Fade(*group, 1, 0.5);
+    platform::Ref<platform::SceneObject> splashRef = splash;
+    engine.Tweens().Fade(*group, 0, 0.5).SetDelay(2).OnComplete([splashRef] {
+        if (auto* s = splashRef.Get()) s->GetEngine().Destroy(*s);
+        AppFacade::Instance().SendNotification(NotiConst::PRELOAD);
+    });
+}
+
+}  // namespace host

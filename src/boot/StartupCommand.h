@@ -1,0 +1,12 @@
+#pragma once
+
+#include "core/Command.h"
+
+namespace host {
+
+class StartupCommand : public Command {
+public:
+    void Execute(const Notification& notification) override;
+};
+
+}  // namespace host

@@ -1,0 +1,11 @@
+#include "core/Manager.h"
+
+#include "core/AppFacade.h"
+
+namespace host {
+
+HOST_DESCRIBE(Manager) { type.Field("isInit", &Manager::isInit); }
+
+Manager::Manager() : facade(&AppFacade::Instance()) {}
+
+}  // namespace host

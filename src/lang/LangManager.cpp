@@ -1,0 +1,7 @@
+#include "lang/LangManager.h"
+
+namespace host {
+
+HOST_DESCRIBE(LangManager) {}
+
+}  // namespace host

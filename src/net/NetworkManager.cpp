@@ -1,0 +1,7 @@
+#include "net/NetworkManager.h"
+
+namespace host {
+
+HOST_DESCRIBE(NetworkManager) {}
+
+}  // namespace host

@@ -1,0 +1,7 @@
+#include "net/ThreadManager.h"
+
+namespace host {
+
+HOST_DESCRIBE(ThreadManager) {}
+
+}  // namespace host

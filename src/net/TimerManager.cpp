@@ -1,0 +1,7 @@
+#include "net/TimerManager.h"
+
+namespace host {
+
+HOST_DESCRIBE(TimerManager) {}
+
+}  // namespace host

@@ -1,0 +1,7 @@
+#include "script/LuaManager.h"
+
+namespace host {
+
+HOST_DESCRIBE(LuaManager) {}
+
+}  // namespace host
