@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
-  nlohmann-json3-dev libcli11-dev libsqlite3-dev libssl-dev openssl
+  nlohmann-json3-dev libcli11-dev libsqlite3-dev libssl-dev openssl coreutils
 )
 
 missing=()

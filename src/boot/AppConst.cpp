@@ -1,0 +1,78 @@
+#include "boot/AppConst.h"
+
+#include "boot/Config.h"
+#include "platform/Device.h"
+#include "platform/Log.h"
+
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <string_view>
+
+// The build passes each pass phrase hex-encoded, so that any printable
+// character survives the trip through the build system.
+#if !defined(HOST_CONTENT_KEY_HEX) || !defined(HOST_NAMETABLE_KEY_HEX)
+#error "HOST_CONTENT_KEY_HEX and HOST_NAMETABLE_KEY_HEX come from the build settings"
+#endif
+
+namespace host {
+namespace {
+
+using platform::Device;
+
+std::string FromHex(std::string_view hex) {
+    std::string text;
+    for (std::size_t i = 0; i + 1 < hex.size(); i += 2)
+        text += static_cast<char>(std::stoi(std::string(hex.substr(i, 2)), nullptr, 16));
+    return text;
+}
+
+// The pass phrase `name` from "keys.json" when the file gives it, else the
+// build's. Messages name the file and the entry, never a value.
+std::string PassPhrase(const char* name, std::string_view builtHex) {
+    std::ifstream in(Device::Facts().persistentDataPath + "/keys.json");
+    if (!in) return FromHex(builtHex);
+    auto keys = nlohmann::json::parse(in, nullptr, false);
+    if (!keys.is_object()) {
+        platform::Log::Warning("keys.json is not a JSON object; using the built-in pass phrases");
+        return FromHex(builtHex);
+    }
+    auto entry = keys.find(name);
+    if (entry == keys.end()) return FromHex(builtHex);
+    if (!entry->is_string()) {
+        platform::Log::Warning(std::string("keys.json: \"") + name +
+                               "\" is not a string; using the built-in pass phrase");
+        return FromHex(builtHex);
+    }
+    return entry->get<std::string>();
+}
+
+}  // namespace
+
+std::string AppConst::CachePath() {
+    return Device::Facts().persistentDataPath + "/cache/" + AppVersion + "/";
+}
+
+std::string AppConst::DataPath() { return Device::Facts().persistentDataPath + "/data/"; }
+
+std::string AppConst::AssetsPath() { return Device::Facts().packageRoot + "/ab/"; }
+
+std::string AppConst::SettingPath() { return Device::Facts().packageRoot + "/Setting.xml"; }
+
+std::string AppConst::ABZipPath() { return Device::Facts().packageRoot + "/ab.zip"; }
+
+std::string AppConst::ConfigPath() { return ConfigURI + "/" + AppVersion + "/config.txt"; }
+
+std::string AppConst::AssetBundleURI() { return Config::Get("ASSET") + OS + "/"; }
+
+std::string AppConst::DataURI() {
+    auto data = Config::dict.find("DATA");
+    return data != Config::dict.end() ? data->second : Config::Get("ASSET") + "data/";
+}
+
+bool AppConst::Is32Bit() { return Device::Facts().pointerSize != 8; }
+
+std::string AppConst::KEY() { return PassPhrase("content", HOST_CONTENT_KEY_HEX); }
+
+std::string AppConst::NameTableKey() { return PassPhrase("nametable", HOST_NAMETABLE_KEY_HEX); }
+
+}  // namespace host

@@ -1,0 +1,312 @@
+#include "util/Util.h"
+
+#include "boot/AppConst.h"
+#include "platform/Device.h"
+#include "platform/Log.h"
+#include "util/Utf16.h"
+
+#include <openssl/evp.h>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <charconv>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <limits>
+#include <memory>
+#include <random>
+#include <stdexcept>
+#include <vector>
+
+namespace host {
+namespace {
+
+using platform::Device;
+
+template <class... F>
+struct Overloaded : F... {
+    using F::operator()...;
+};
+
+std::string Describe(const Util::Value& o) {
+    return std::visit(Overloaded{
+                          [](std::monostate) -> std::string { return "nil"; },
+                          [](bool b) -> std::string { return b ? "true" : "false"; },
+                          [](double d) {
+                              char text[32];
+                              return std::string(text, std::to_chars(text, text + sizeof text, d).ptr);
+                          },
+                          [](std::int64_t i) { return std::to_string(i); },
+                          [](const std::string& s) { return "\"" + s + "\""; },
+                      },
+                      o);
+}
+
+[[noreturn]] void NotANumber(const char* operation, const Util::Value& o) {
+    throw std::invalid_argument(std::string("Util.") + operation + ": " + Describe(o) + " is not a number");
+}
+
+[[noreturn]] void OutOfRange(const char* operation, const Util::Value& o) {
+    throw std::out_of_range(std::string("Util.") + operation + ": " + Describe(o) + " is out of range");
+}
+
+// Numeric text without surrounding blanks or a leading "+".
+std::string_view NumericText(std::string_view text) {
+    constexpr std::string_view blanks = " \t\n\v\f\r";
+    auto first = text.find_first_not_of(blanks);
+    if (first == std::string_view::npos) return {};
+    text = text.substr(first, text.find_last_not_of(blanks) - first + 1);
+    if (text.starts_with('+') && !text.substr(1).starts_with('-')) text.remove_prefix(1);
+    return text;
+}
+
+// Parses the whole of text as a finite T; false when it is not numeric text.
+template <class T>
+bool Parse(std::string_view text, T& value, const char* operation, const Util::Value& o) {
+    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (text.empty() || end != text.data() + text.size()) return false;
+    if (error == std::errc::result_out_of_range) OutOfRange(operation, o);
+    if constexpr (std::is_floating_point_v<T>)
+        if (!std::isfinite(value)) return false;
+    return true;
+}
+
+template <class I>
+I RoundToInteger(double d, const char* operation, const Util::Value& o) {
+    if (std::isnan(d)) NotANumber(operation, o);
+    double rounded = std::nearbyint(d);  // the default rounding mode: halves to even
+    constexpr double limit = -static_cast<double>(std::numeric_limits<I>::min());  // 2^31 or 2^63, exact
+    if (!(rounded >= -limit && rounded < limit)) OutOfRange(operation, o);
+    return static_cast<I>(rounded);
+}
+
+template <class I>
+I FromInteger(std::int64_t i, const char* operation, const Util::Value& o) {
+    if (i < std::numeric_limits<I>::min() || i > std::numeric_limits<I>::max()) OutOfRange(operation, o);
+    return static_cast<I>(i);
+}
+
+template <class I>
+I ToInteger(const Util::Value& o, const char* operation) {
+    return std::visit(Overloaded{
+                          [&](std::monostate) -> I { NotANumber(operation, o); },
+                          [](bool b) -> I { return b ? 1 : 0; },
+                          [&](double d) { return RoundToInteger<I>(d, operation, o); },
+                          [&](std::int64_t i) { return FromInteger<I>(i, operation, o); },
+                          [&](const std::string& s) {
+                              auto text = NumericText(s);
+                              std::int64_t i = 0;
+                              if (Parse(text, i, operation, o)) return FromInteger<I>(i, operation, o);
+                              double d = 0;
+                              if (Parse(text, d, operation, o)) return RoundToInteger<I>(d, operation, o);
+                              NotANumber(operation, o);
+                          },
+                      },
+                      o);
+}
+
+float ToFloat(const Util::Value& o) {
+    // The smallest magnitude that rounds to infinity as a float: FLT_MAX plus
+    // half of its last place.
+    constexpr double overflow = 0x1.ffffffp+127;
+    return std::visit(Overloaded{
+                          [&](std::monostate) -> float { NotANumber("Float", o); },
+                          [](bool b) -> float { return b ? 1.0f : 0.0f; },
+                          [&](double d) {
+                              if (std::isfinite(d) && std::fabs(d) >= overflow) OutOfRange("Float", o);
+                              return static_cast<float>(d);
+                          },
+                          [](std::int64_t i) { return static_cast<float>(i); },
+                          [&](const std::string& s) {
+                              float f = 0;
+                              if (!Parse(NumericText(s), f, "Float", o)) NotANumber("Float", o);
+                              return f;
+                          },
+                      },
+                      o);
+}
+
+std::mt19937& Generator() {
+    thread_local std::mt19937 generator{std::random_device{}()};
+    return generator;
+}
+
+std::string Hex(const unsigned char* bytes, unsigned size) {
+    constexpr char digits[] = "0123456789abcdef";
+    std::string text;
+    text.reserve(2 * size);
+    for (unsigned i = 0; i < size; ++i) {
+        text += digits[bytes[i] >> 4];
+        text += digits[bytes[i] & 0xF];
+    }
+    return text;
+}
+
+[[noreturn]] void FileFailure(const char* what, const std::string& path) {
+    throw std::runtime_error(std::string("cannot ") + what + " " + path + ": " + std::strerror(errno));
+}
+
+// Hands the file's content to consume in chunks of 64 KiB: few enough system
+// calls, and small enough that a chunk is still in the cache when consumed.
+template <class Consume>
+void ReadChunks(const std::string& path, Consume consume) {
+    constexpr std::size_t chunkSize = std::size_t{64} << 10;
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) FileFailure("open", path);
+    struct Closer {
+        int fd;
+        ~Closer() { ::close(fd); }
+    } closer{fd};
+    std::vector<char> buffer(chunkSize);
+    for (;;) {
+        auto got = ::read(fd, buffer.data(), buffer.size());
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) FileFailure("read", path);
+        if (got == 0) return;
+        consume(std::string_view(buffer.data(), static_cast<std::size_t>(got)));
+    }
+}
+
+// UTF-16 text after a byte-order mark, as UTF-8.
+std::string FromUtf16(std::string_view bytes, bool bigEndian) {
+    std::u16string units(bytes.size() / 2, u'\0');
+    for (std::size_t i = 0; i < units.size(); ++i) {
+        auto first = static_cast<unsigned char>(bytes[2 * i]);
+        auto second = static_cast<unsigned char>(bytes[2 * i + 1]);
+        units[i] = static_cast<char16_t>(bigEndian ? (first << 8) | second : (second << 8) | first);
+    }
+    auto text = Utf16::ToUtf8(units);
+    if (bytes.size() % 2 != 0) text += "\xEF\xBF\xBD";  // a dangling half unit
+    return text;
+}
+
+constexpr std::uintmax_t logFileLimit = 2'097'152;  // 2 MiB
+
+}  // namespace
+
+std::int32_t Util::Int(const Value& o) { return ToInteger<std::int32_t>(o, "Int"); }
+
+std::int64_t Util::Long(const Value& o) { return ToInteger<std::int64_t>(o, "Long"); }
+
+float Util::Float(const Value& o) {
+    // A float times 100 is exact in a double (24 + 7 significant bits), so
+    // nearbyint rounds the float's exact value, halves to even. Dividing back
+    // rounds twice (to double, then to float) without harm: either the
+    // quotient is the float itself (a float of 2^22 or more is a multiple of
+    // 1/2), or it lies much farther from a midpoint between two floats than
+    // the error of the first rounding.
+    double hundredths = std::nearbyint(static_cast<double>(ToFloat(o)) * 100.0);
+    return static_cast<float>(hundredths / 100.0);
+}
+
+int Util::RandomInt(int min, int max) {
+    if (min > max) throw std::invalid_argument("Util.RandomInt: min is greater than max");
+    if (min == max) return min;
+    return std::uniform_int_distribution<int>(min, max - 1)(Generator());
+}
+
+float Util::Random(float min, float max) {
+    if (!(std::isfinite(min) && std::isfinite(max) && min <= max))
+        throw std::invalid_argument("Util.Random: needs finite bounds with min not greater than max");
+    // Steps of 2^-24 over [0, 1], both ends included.
+    constexpr int steps = 1 << 24;
+    double t = std::uniform_int_distribution<int>(0, steps)(Generator()) / static_cast<double>(steps);
+    auto r = static_cast<float>(min + t * (static_cast<double>(max) - min));
+    return std::clamp(r, min, max);
+}
+
+std::string Util::StrInsert(int index, std::string_view value, std::string_view insert) {
+    auto prefix = Utf16::PrefixOf(value, static_cast<std::size_t>(std::max(index, 0)));
+    if (prefix.splitsPair)
+        throw std::invalid_argument("Util.StrInsert: index " + std::to_string(index) + " splits a surrogate pair");
+    if (index < 0 || prefix.units < static_cast<std::size_t>(index))
+        throw std::out_of_range("Util.StrInsert: index " + std::to_string(index) + " is outside the string");
+    std::string result(value.substr(0, prefix.bytes));
+    result += insert;
+    result += value.substr(prefix.bytes);
+    return result;
+}
+
+std::int64_t Util::GetTime() {
+    using Ticks = std::chrono::duration<std::int64_t, std::ratio<1, 10'000'000>>;  // 100 ns
+    auto ticks = std::chrono::floor<Ticks>(Device::UtcNow().time_since_epoch()).count();
+    return static_cast<std::int64_t>(static_cast<double>(ticks) * 0.0001);
+}
+
+double Util::GetTimestamp() { return static_cast<double>(GetTime()); }
+
+std::string Util::MD5(std::string_view source) {
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned size = 0;
+    if (EVP_Digest(source.data(), source.size(), digest, &size, EVP_md5(), nullptr) != 1)
+        throw std::runtime_error("MD5 digest failed");
+    return Hex(digest, size);
+}
+
+std::string Util::MD5File(const std::string& file) {
+    try {
+        std::unique_ptr<EVP_MD_CTX, void (*)(EVP_MD_CTX*)> context(EVP_MD_CTX_new(), EVP_MD_CTX_free);
+        if (!context || EVP_DigestInit_ex(context.get(), EVP_md5(), nullptr) != 1)
+            throw std::runtime_error("MD5 digest failed");
+        ReadChunks(file, [&](std::string_view chunk) {
+            if (EVP_DigestUpdate(context.get(), chunk.data(), chunk.size()) != 1)
+                throw std::runtime_error("MD5 digest failed");
+        });
+        unsigned char digest[EVP_MAX_MD_SIZE];
+        unsigned size = 0;
+        if (EVP_DigestFinal_ex(context.get(), digest, &size) != 1) throw std::runtime_error("MD5 digest failed");
+        return Hex(digest, size);
+    } catch (const std::exception& error) {
+        throw std::runtime_error(std::string("md5file() fail, error:") + error.what());
+    }
+}
+
+std::int64_t Util::GetFileSize(const std::string& file) {
+    return static_cast<std::int64_t>(std::filesystem::file_size(file));
+}
+
+std::string Util::GetFileText(const std::string& path) {
+    std::string bytes;
+    ReadChunks(path, [&](std::string_view chunk) { bytes += chunk; });
+    std::string_view text = bytes;
+    if (text.starts_with("\xEF\xBB\xBF")) return std::string(text.substr(3));
+    if (text.starts_with("\xFF\xFE")) return FromUtf16(text.substr(2), false);
+    if (text.starts_with("\xFE\xFF")) return FromUtf16(text.substr(2), true);
+    return bytes;
+}
+
+void Util::CreateFolder(const std::string& path) { std::filesystem::create_directories(path); }
+
+void Util::Log(std::string_view str) {
+    if (AppConst::IsLogger) platform::Log::Info(str);
+}
+
+void Util::LogWarning(std::string_view str) { platform::Log::Warning(str); }
+
+void Util::LogError(std::string_view str) { platform::Log::Error(str); }
+
+void Util::LogFile(std::string_view str) {
+    auto path = Device::Facts().persistentDataPath + "/log.txt";
+    std::error_code missing;
+    auto size = std::filesystem::file_size(path, missing);
+    std::FILE* file = std::fopen(path.c_str(), !missing && size >= logFileLimit ? "w" : "a");
+    if (!file) FileFailure("open", path);
+    bool written = std::fwrite(str.data(), 1, str.size(), file) == str.size() && std::fputc('\n', file) != EOF;
+    if (std::fclose(file) != 0 || !written) FileFailure("write", path);
+}
+
+bool Util::NetAvailable() {
+    return Device::Facts().reachability != platform::Reachability::NotReachable;
+}
+
+bool Util::IsWifi() { return Device::Facts().reachability == platform::Reachability::ViaLocalArea; }
+
+void Util::CopyText(std::string_view) {}
+
+}  // namespace host
