@@ -12,13 +12,13 @@
 #include "net/NetworkManager.h"
 #include "net/ThreadManager.h"
 #include "net/TimerManager.h"
-#include "platform/Log.h"
+#include "util/Util.h"
 #include "script/LuaManager.h"
 
 namespace host {
 
 void PreloadCommand::Execute(const Notification&) {
-    platform::Log::Info("App Preload...");
+    Util::Log("App Preload...");
     AppFacade& facade = Facade();
     PreloadMediator::Show(*facade.AddManager<LayerManager>());
     // Attached in this order; none is initialised yet. GameManager starts the

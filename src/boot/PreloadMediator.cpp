@@ -3,7 +3,7 @@
 #include "core/AppFacade.h"
 #include "core/NotiConst.h"
 #include "layers/LayerManager.h"
-#include "platform/Log.h"
+#include "util/Util.h"
 
 namespace host {
 
@@ -13,7 +13,7 @@ void PreloadMediator::Show(LayerManager& layer) {
         platform::Engine::Current().InstantiateBuiltin("PreloadView", root ? &root->Owner() : nullptr);
     auto* view = screen ? screen->GetComponent<PreloadView>() : nullptr;
     if (!view) {
-        platform::Log::Error("The PreloadView template has no PreloadView component");
+        Util::LogError("The PreloadView template has no PreloadView component");
         return;
     }
     AppFacade::Instance().RegisterMediator(std::make_unique<PreloadMediator>(view));

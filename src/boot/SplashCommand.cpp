@@ -5,12 +5,12 @@
 #include "core/NotiConst.h"
 #include "layers/LayerManager.h"
 #include "platform/CanvasGroup.h"
-#include "platform/Log.h"
+#include "util/Util.h"
 
 namespace host {
 
 void SplashCommand::Execute(const Notification&) {
-    platform::Log::Info("App Splash...");
+    Util::Log("App Splash...");
     LayerManager* layer = Facade().AddManager<LayerManager>();
     layer->Initialize();
     if (!AppConst::IsShowSplash) {
@@ -22,7 +22,7 @@ void SplashCommand::Execute(const Notification&) {
     platform::SceneObject* groupObject = splash ? splash->Find("Group") : nullptr;
     auto* group = groupObject ? groupObject->GetComponent<platform::CanvasGroup>() : nullptr;
     if (!group) {
-        platform::Log::Error("SplashView has no Group with a CanvasGroup");
+        Util::LogError("SplashView has no Group with a CanvasGroup");
         if (splash) engine.Destroy(*splash);
         SendNotification(NotiConst::PRELOAD);
         return;

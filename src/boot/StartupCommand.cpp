@@ -6,13 +6,13 @@
 #include "core/AppFacade.h"
 #include "lang/LangManager.h"
 #include "net/NetworkManager.h"
-#include "platform/Log.h"
+#include "util/Util.h"
 #include "script/LuaManager.h"
 
 namespace host {
 
 void StartupCommand::Execute(const Notification&) {
-    platform::Log::Info("App Startup...");
+    Util::Log("App Startup...");
     AppFacade& facade = Facade();
     auto* lang = facade.GetManager<LangManager>();
     auto* lua = facade.GetManager<LuaManager>();

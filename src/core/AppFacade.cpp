@@ -4,7 +4,7 @@
 #include <mutex>
 
 #include "core/NotiConst.h"
-#include "platform/Log.h"
+#include "core/HostLog.h"
 
 namespace host {
 namespace {
@@ -34,7 +34,7 @@ void AppFacade::Reset() {
 AppFacade::AppFacade() { RegisterBootCommands(*this); }
 
 void AppFacade::Startup(platform::SceneObject& main) {
-    platform::Log::Info("Facade Startup.");
+    LogInfo("Facade Startup.");
     mMainObject = &main;
     SendNotification(NotiConst::SPLASH);
 }

@@ -2,7 +2,7 @@
 
 #include "platform/CanvasScaler.h"
 #include "platform/Engine.h"
-#include "platform/Log.h"
+#include "util/Util.h"
 
 namespace host {
 
@@ -18,7 +18,7 @@ void LayerManager::Initialize() {
     mUIRoot = mUIBackground = mUIModule = mUIWindow = mUIPopup = mUIEffect = mNative = nullptr;
     platform::SceneObject* root = engine.FindWithTag("UIRoot");
     if (!root) {
-        platform::Log::Error("UIRoot is null!!");
+        Util::LogError("UIRoot is null!!");
         return;
     }
     mUIRoot = &root->GetTransform();

@@ -4,7 +4,7 @@
 
 #include "platform/Camera.h"
 #include "platform/Device.h"
-#include "platform/Log.h"
+#include "util/Util.h"
 
 namespace host {
 
@@ -20,7 +20,7 @@ void UIPixelPerfectCamera::Start() {
     if (platform::Camera* camera = platform::Camera::Main()) camera->orthographicSize = static_cast<float>(size);
     char text[40];
     std::snprintf(text, sizeof text, "######:%.15g", size);
-    platform::Log::Info(text);
+    Util::Log(text);
 }
 
 }  // namespace host

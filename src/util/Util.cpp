@@ -1,6 +1,8 @@
 #include "util/Util.h"
 
-#include "boot/AppConst.h"
+#include "core/AppConst.h"
+#include "core/HostLog.h"
+#include "platform/Strings.h"
 #include "platform/Device.h"
 #include "platform/Log.h"
 #include "util/Utf16.h"
@@ -58,10 +60,7 @@ std::string Describe(const Util::Value& o) {
 
 // Numeric text without surrounding blanks or a leading "+".
 std::string_view NumericText(std::string_view text) {
-    constexpr std::string_view blanks = " \t\n\v\f\r";
-    auto first = text.find_first_not_of(blanks);
-    if (first == std::string_view::npos) return {};
-    text = text.substr(first, text.find_last_not_of(blanks) - first + 1);
+    text = platform::TrimBlanks(text);
     if (text.starts_with('+') && !text.substr(1).starts_with('-')) text.remove_prefix(1);
     return text;
 }
@@ -283,9 +282,7 @@ std::string Util::GetFileText(const std::string& path) {
 
 void Util::CreateFolder(const std::string& path) { std::filesystem::create_directories(path); }
 
-void Util::Log(std::string_view str) {
-    if (AppConst::IsLogger) platform::Log::Info(str);
-}
+void Util::Log(std::string_view str) { LogInfo(str); }
 
 void Util::LogWarning(std::string_view str) { platform::Log::Warning(str); }
 

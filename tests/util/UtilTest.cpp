@@ -1,6 +1,6 @@
 #include "util/Util.h"
 
-#include "boot/AppConst.h"
+#include "core/AppConst.h"
 #include "platform/Log.h"
 #include "support/DeviceFixture.h"
 

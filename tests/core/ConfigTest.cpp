@@ -1,4 +1,4 @@
-#include "boot/Config.h"
+#include "core/Config.h"
 
 #include "platform/Log.h"
 

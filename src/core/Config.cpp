@@ -1,27 +1,18 @@
-#include "boot/Config.h"
-
-#include "platform/Log.h"
+#include "core/Config.h"
 
 #include <ranges>
 
+#include "platform/Log.h"
+#include "platform/Strings.h"
+
 namespace host {
-namespace {
-
-std::string_view Trim(std::string_view text) {
-    constexpr std::string_view blanks = " \t\n\v\f\r";
-    auto first = text.find_first_not_of(blanks);
-    if (first == std::string_view::npos) return {};
-    return text.substr(first, text.find_last_not_of(blanks) - first + 1);
-}
-
-}  // namespace
 
 void Config::Set(std::string_view data) {
     dict.clear();
     for (auto part : std::views::split(data, '\n')) {
         std::string line(part.begin(), part.end());
         std::erase(line, ' ');
-        auto entry = Trim(line);
+        auto entry = platform::TrimBlanks(line);
         auto hash = entry.find('#');
         if (hash == std::string_view::npos) continue;
         auto key = entry.substr(0, hash);

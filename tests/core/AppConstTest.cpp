@@ -1,6 +1,6 @@
-#include "boot/AppConst.h"
+#include "core/AppConst.h"
 
-#include "boot/Config.h"
+#include "core/Config.h"
 #include "platform/Log.h"
 #include "support/DeviceFixture.h"
 
