@@ -1,5 +1,7 @@
 // One frame's cost with 10,000 updating components, against a bare loop
-// making the same number of virtual calls.
+// making the same virtual calls on the same components: the ratio is what the
+// frame loop adds to the calls. A second baseline calls minimal objects, to
+// show what the components' own size costs in memory traffic.
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -24,21 +26,40 @@ public:
 
 HOST_DESCRIBE(Ticker) {}
 
+// Out of line, so that the compiler cannot turn the calls into inlined
+// increments: the baseline pays for a call, as the engine does.
 struct BareTicker {
     virtual ~BareTicker() = default;
-    virtual void Update() { ++ticks; }
+    [[gnu::noinline]] virtual void Update() { ++ticks; }
     long ticks = 0;
 };
 
-void EngineFrame(benchmark::State& state) {
+struct Scene {
     platform::Engine engine;
-    for (int i = 0; i < kComponents; ++i) engine.CreateObject("Ticker").AddComponent<Ticker>();
-    engine.RunFrame(kFrame);  // runs the Starts
-    for (auto _ : state) engine.RunFrame(kFrame);
+    std::vector<platform::Component*> tickers;
+
+    Scene() {
+        for (int i = 0; i < kComponents; ++i) tickers.push_back(engine.CreateObject("Ticker").AddComponent<Ticker>());
+        engine.RunFrame(kFrame);  // runs the Starts
+    }
+};
+
+void EngineFrame(benchmark::State& state) {
+    Scene scene;
+    for (auto _ : state) scene.engine.RunFrame(kFrame);
 }
 BENCHMARK(EngineFrame)->Name("Engine.RunFrame/10000 updates");
 
-void BareLoop(benchmark::State& state) {
+void SameComponents(benchmark::State& state) {
+    Scene scene;
+    for (auto _ : state) {
+        for (platform::Component* c : scene.tickers) c->Update();
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(SameComponents)->Name("virtual calls on the same components/10000");
+
+void BareObjects(benchmark::State& state) {
     std::vector<std::unique_ptr<BareTicker>> owned;
     std::vector<BareTicker*> tickers;
     for (int i = 0; i < kComponents; ++i) {
@@ -50,9 +71,10 @@ void BareLoop(benchmark::State& state) {
         benchmark::ClobberMemory();
     }
 }
-BENCHMARK(BareLoop)->Name("bare virtual loop/10000 updates");
+BENCHMARK(BareObjects)->Name("virtual calls on 16-byte objects/10000");
 
-const bool kCompared = Ratio::Compare("Engine.RunFrame/10000 updates", "bare virtual loop/10000 updates");
+const bool kCompared = Ratio::Compare("Engine.RunFrame/10000 updates", "virtual calls on the same components/10000") &&
+                       Ratio::Compare("Engine.RunFrame/10000 updates", "virtual calls on 16-byte objects/10000");
 
 }  // namespace
 }  // namespace host::bench

@@ -225,11 +225,12 @@ void Engine::RunStarts() {
     }
 }
 
-void Engine::Visit(int list, void (Component::*hook)(), const char* hookName) {
+template <void (Component::*Hook)()>
+void Engine::Visit(int list, const char* hookName) {
     auto& components = mLists[list];
     const size_t count = components.size();
     for (size_t i = 0; i < count; ++i) {
-        if (Component* c = components[i]) Guarded(*c, hookName, [&] { (c->*hook)(); });
+        if (Component* c = components[i]) Guarded(*c, hookName, [c] { (c->*Hook)(); });
     }
 }
 
@@ -414,14 +415,14 @@ void Engine::RunFrame(double dt) {
     while (mFixedAccumulator + kTimeEpsilon >= mTime.fixedDeltaTime) {
         mFixedAccumulator -= mTime.fixedDeltaTime;
         mTime.fixedTime += mTime.fixedDeltaTime;
-        Visit(kFixedList, &Component::FixedUpdate, "FixedUpdate");
+        Visit<&Component::FixedUpdate>(kFixedList, "FixedUpdate");
         ResumeTasks(DueAtFixedStep);
     }
-    Visit(kUpdateList, &Component::Update, "Update");
+    Visit<&Component::Update>(kUpdateList, "Update");
     RunInvokes();
     mTweens.Step();
     ResumeTasks(DueInFrame);
-    Visit(kLateList, &Component::LateUpdate, "LateUpdate");
+    Visit<&Component::LateUpdate>(kLateList, "LateUpdate");
     ResumeTasks(DueAtEndOfFrame);
     ProcessDestroys();
     Compact();

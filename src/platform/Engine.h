@@ -126,7 +126,8 @@ private:
     void List(Component& c);
     void Unlist(Component& c);
     void RunStarts();
-    void Visit(int list, void (Component::*hook)(), const char* hookName);
+    template <void (Component::*Hook)()>
+    void Visit(int list, const char* hookName);
     void RunInvokes();
     void ResumeTasks(bool (*due)(const TaskState&, const FrameTime&));
     void ProcessDestroys();

@@ -1,6 +1,7 @@
 #include "platform/SceneDump.h"
 
 #include <cstdio>
+#include <initializer_list>
 #include <variant>
 
 #include "platform/Engine.h"
@@ -9,34 +10,43 @@
 namespace host::platform {
 namespace {
 
-std::string Number(double v) {
+void AppendNumber(std::string& out, double v) {
     char text[32];
     std::snprintf(text, sizeof text, "%g", v);
-    return text;
+    out.append(text);
 }
 
-std::string Text(const Value& value) {
+void AppendTuple(std::string& out, const char* open, std::initializer_list<float> values) {
+    out.append(open);
+    const char* separator = "";
+    for (float v : values) {
+        out.append(separator);
+        AppendNumber(out, v);
+        separator = ", ";
+    }
+    out.append(")");
+}
+
+void AppendValue(std::string& out, const Value& value) {
     struct Visitor {
-        std::string operator()(bool b) const { return b ? "true" : "false"; }
-        std::string operator()(std::int64_t i) const { return std::to_string(i); }
-        std::string operator()(double d) const { return Number(d); }
-        std::string operator()(const std::string& s) const { return '"' + s + '"'; }
-        std::string operator()(Vec2 v) const { return "(" + Number(v.x) + ", " + Number(v.y) + ")"; }
-        std::string operator()(Vec3 v) const {
-            return "(" + Number(v.x) + ", " + Number(v.y) + ", " + Number(v.z) + ")";
-        }
-        std::string operator()(Color c) const {
-            return "rgba(" + Number(c.r) + ", " + Number(c.g) + ", " + Number(c.b) + ", " + Number(c.a) + ")";
-        }
+        std::string& out;
+        void operator()(bool b) const { out.append(b ? "true" : "false"); }
+        void operator()(std::int64_t i) const { out.append(std::to_string(i)); }
+        void operator()(double d) const { AppendNumber(out, d); }
+        void operator()(const std::string& s) const { out.append("\"").append(s).append("\""); }
+        void operator()(Vec2 v) const { AppendTuple(out, "(", {v.x, v.y}); }
+        void operator()(Vec3 v) const { AppendTuple(out, "(", {v.x, v.y, v.z}); }
+        void operator()(Color c) const { AppendTuple(out, "rgba(", {c.r, c.g, c.b, c.a}); }
     };
-    return std::visit(Visitor{}, value);
+    std::visit(Visitor{out}, value);
 }
 
 void Fields(std::string& out, const Object& object, const TypeInfo& type, bool& first) {
     if (type.base) Fields(out, object, *type.base, first);
     for (auto& field : type.fields) {
         out += first ? "" : ", ";
-        out += field.name + "=" + Text(field.get(object));
+        out.append(field.name).append("=");
+        AppendValue(out, field.get(object));
         first = false;
     }
 }
