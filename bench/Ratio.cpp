@@ -18,7 +18,7 @@ void Ratio::ReportRuns(const std::vector<Run>& runs) {
     ConsoleReporter::ReportRuns(runs);
     for (const auto& run : runs) {
         if (run.run_type != Run::RT_Iteration || run.error_occurred || run.iterations == 0) continue;
-        auto& time = times_[run.run_name.function_name];
+        auto& time = mTimes[run.run_name.function_name];
         time.seconds += run.real_accumulated_time / static_cast<double>(run.iterations);
         ++time.repetitions;
     }
@@ -28,9 +28,9 @@ void Ratio::Finalize() {
     auto& out = GetOutputStream();
     bool header = false;
     for (const auto& [subject, baseline] : Pairs()) {
-        auto s = times_.find(subject);
-        auto b = times_.find(baseline);
-        if (s == times_.end() || b == times_.end()) continue;  // filtered out or failed
+        auto s = mTimes.find(subject);
+        auto b = mTimes.find(baseline);
+        if (s == mTimes.end() || b == mTimes.end()) continue;  // filtered out or failed
         if (!header) out << "\nRatios (real time / baseline real time):\n";
         header = true;
         double ratio = (s->second.seconds / s->second.repetitions) / (b->second.seconds / b->second.repetitions);

@@ -29,7 +29,7 @@ private:
 
     static std::vector<std::pair<std::string, std::string>>& Pairs();
 
-    std::map<std::string, Time> times_;
+    std::map<std::string, Time> mTimes;
 };
 
 }  // namespace host::bench

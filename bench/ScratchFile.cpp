@@ -13,20 +13,20 @@
 namespace host::bench {
 
 ScratchFile::ScratchFile(std::string_view content)
-    : path_((std::filesystem::temp_directory_path() / "host_bench_XXXXXX").string()) {
-    int fd = ::mkstemp(path_.data());
-    if (fd < 0) throw std::runtime_error("cannot create " + path_ + ": " + std::strerror(errno));
+    : mPath((std::filesystem::temp_directory_path() / "host_bench_XXXXXX").string()) {
+    int fd = ::mkstemp(mPath.data());
+    if (fd < 0) throw std::runtime_error("cannot create " + mPath + ": " + std::strerror(errno));
     std::FILE* file = ::fdopen(fd, "wb");
     // Flushed to the disk, so that no write-back runs beside the measurements.
     bool written = file && std::fwrite(content.data(), 1, content.size(), file) == content.size() &&
                    std::fflush(file) == 0 && ::fsync(fd) == 0;
     if ((file ? std::fclose(file) : ::close(fd)) != 0 || !written) {
-        std::remove(path_.c_str());
-        throw std::runtime_error("cannot write " + path_);
+        std::remove(mPath.c_str());
+        throw std::runtime_error("cannot write " + mPath);
     }
 }
 
-ScratchFile::~ScratchFile() { std::remove(path_.c_str()); }
+ScratchFile::~ScratchFile() { std::remove(mPath.c_str()); }
 
 std::string ScratchFile::RandomBytes(std::size_t size) {
     std::mt19937_64 generator(20240501);

@@ -14,13 +14,13 @@ public:
     ScratchFile(const ScratchFile&) = delete;
     ScratchFile& operator=(const ScratchFile&) = delete;
 
-    const std::string& Path() const { return path_; }
+    const std::string& Path() const { return mPath; }
 
     // Reproducible pseudo-random bytes for benchmark inputs.
     static std::string RandomBytes(std::size_t size);
 
 private:
-    std::string path_;
+    std::string mPath;
 };
 
 }  // namespace host::bench

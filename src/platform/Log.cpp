@@ -68,50 +68,50 @@ void ConsoleSink::Write(LogLevel level, std::string_view message) {
     std::fflush(out);
 }
 
-FileSink::FileSink(const std::string& path) : file_(std::fopen(path.c_str(), "a")) {
-    if (!file_) throw std::runtime_error("cannot open log file: " + path);
+FileSink::FileSink(const std::string& path) : mFile(std::fopen(path.c_str(), "a")) {
+    if (!mFile) throw std::runtime_error("cannot open log file: " + path);
 }
 
-FileSink::~FileSink() { std::fclose(file_); }
+FileSink::~FileSink() { std::fclose(mFile); }
 
 void FileSink::Write(LogLevel level, std::string_view message) {
     auto name = Log::LevelName(level);
-    std::fprintf(file_, "%.*s: %.*s\n", static_cast<int>(name.size()), name.data(),
+    std::fprintf(mFile, "%.*s: %.*s\n", static_cast<int>(name.size()), name.data(),
                  static_cast<int>(message.size()), message.data());
-    std::fflush(file_);
+    std::fflush(mFile);
 }
 
 void CaptureSink::Write(LogLevel level, std::string_view message) {
-    std::lock_guard lock(mutex_);
-    lines_.push_back({level, std::string(message)});
+    std::lock_guard lock(mMutex);
+    mLines.push_back({level, std::string(message)});
 }
 
 std::vector<CaptureSink::Line> CaptureSink::Lines() const {
-    std::lock_guard lock(mutex_);
-    return lines_;
+    std::lock_guard lock(mMutex);
+    return mLines;
 }
 
 std::vector<std::string> CaptureSink::Texts() const {
-    std::lock_guard lock(mutex_);
+    std::lock_guard lock(mMutex);
     std::vector<std::string> texts;
-    texts.reserve(lines_.size());
-    for (auto& line : lines_) texts.push_back(line.text);
+    texts.reserve(mLines.size());
+    for (auto& line : mLines) texts.push_back(line.text);
     return texts;
 }
 
 bool CaptureSink::Contains(std::string_view text) const {
-    std::lock_guard lock(mutex_);
-    return std::any_of(lines_.begin(), lines_.end(),
+    std::lock_guard lock(mMutex);
+    return std::any_of(mLines.begin(), mLines.end(),
                        [&](const Line& line) { return line.text == text; });
 }
 
 void CaptureSink::Clear() {
-    std::lock_guard lock(mutex_);
-    lines_.clear();
+    std::lock_guard lock(mMutex);
+    mLines.clear();
 }
 
-ScopedCapture::ScopedCapture() : sink_(std::make_shared<CaptureSink>()) { Log::AddSink(sink_); }
+ScopedCapture::ScopedCapture() : mSink(std::make_shared<CaptureSink>()) { Log::AddSink(mSink); }
 
-ScopedCapture::~ScopedCapture() { Log::RemoveSink(sink_); }
+ScopedCapture::~ScopedCapture() { Log::RemoveSink(mSink); }
 
 }  // namespace host::platform

@@ -52,7 +52,7 @@ public:
     void Write(LogLevel level, std::string_view message) override;
 
 private:
-    std::FILE* file_;
+    std::FILE* mFile;
 };
 
 // Keeps every line in memory; tests assert on it.
@@ -71,8 +71,8 @@ public:
     void Clear();
 
 private:
-    mutable std::mutex mutex_;
-    std::vector<Line> lines_;
+    mutable std::mutex mMutex;
+    std::vector<Line> mLines;
 };
 
 // Adds a capture sink for the lifetime of the object.
@@ -83,11 +83,11 @@ public:
     ScopedCapture(const ScopedCapture&) = delete;
     ScopedCapture& operator=(const ScopedCapture&) = delete;
 
-    CaptureSink& operator*() const { return *sink_; }
-    CaptureSink* operator->() const { return sink_.get(); }
+    CaptureSink& operator*() const { return *mSink; }
+    CaptureSink* operator->() const { return mSink.get(); }
 
 private:
-    std::shared_ptr<CaptureSink> sink_;
+    std::shared_ptr<CaptureSink> mSink;
 };
 
 }  // namespace host::platform

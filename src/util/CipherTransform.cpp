@@ -25,11 +25,11 @@ unsigned char* Bytes(std::span<char> span) { return reinterpret_cast<unsigned ch
 void CipherTransform::ContextFree::operator()(EVP_CIPHER_CTX* context) const { EVP_CIPHER_CTX_free(context); }
 
 CipherTransform::CipherTransform(Direction direction, std::string_view key)
-    : context_(EVP_CIPHER_CTX_new()), direction_(direction) {
+    : mContext(EVP_CIPHER_CTX_new()), mDirection(direction) {
     if (key.size() != KeySize)
         throw CipherError("an AES-256 key has 32 bytes, not " + std::to_string(key.size()) +
                           " (a pass phrase with non-ASCII characters in its first 32 makes a longer one)");
-    if (!context_ || EVP_CipherInit_ex(context_.get(), EVP_aes_256_ecb(), nullptr,
+    if (!mContext || EVP_CipherInit_ex(mContext.get(), EVP_aes_256_ecb(), nullptr,
                                        reinterpret_cast<const unsigned char*>(key.data()), nullptr,
                                        direction == Direction::Encipher ? 1 : 0) != 1)
         Fail("cannot set up the AES-256-ECB cipher");
@@ -44,24 +44,24 @@ std::size_t CipherTransform::Update(std::string_view input, std::span<char> outp
     for (std::size_t at = 0; at < input.size(); at += piece) {
         auto chunk = input.substr(at, piece);
         int length = 0;
-        if (EVP_CipherUpdate(context_.get(), Bytes(output.subspan(written)), &length,
+        if (EVP_CipherUpdate(mContext.get(), Bytes(output.subspan(written)), &length,
                              reinterpret_cast<const unsigned char*>(chunk.data()),
                              static_cast<int>(chunk.size())) != 1)
             Fail("AES-256-ECB transform failed");
         written += static_cast<std::size_t>(length);
     }
-    inputSize_ += input.size();
+    mInputSize += input.size();
     return written;
 }
 
 std::size_t CipherTransform::Final(std::span<char> output) {
     if (output.size() < BlockSize)
         throw std::invalid_argument("CipherTransform::Final: the output buffer is too small");
-    if (direction_ == Direction::Decipher && inputSize_ % BlockSize != 0)
-        Fail("cipher text of " + std::to_string(inputSize_) + " bytes is not a whole number of 16-byte blocks");
+    if (mDirection == Direction::Decipher && mInputSize % BlockSize != 0)
+        Fail("cipher text of " + std::to_string(mInputSize) + " bytes is not a whole number of 16-byte blocks");
     int length = 0;
-    if (EVP_CipherFinal_ex(context_.get(), Bytes(output), &length) != 1)
-        Fail(direction_ == Direction::Decipher ? "bad padding: wrong pass phrase or damaged data"
+    if (EVP_CipherFinal_ex(mContext.get(), Bytes(output), &length) != 1)
+        Fail(mDirection == Direction::Decipher ? "bad padding: wrong pass phrase or damaged data"
                                                : "AES-256-ECB transform failed");
     return static_cast<std::size_t>(length);
 }

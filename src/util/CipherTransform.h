@@ -35,9 +35,9 @@ private:
         void operator()(EVP_CIPHER_CTX* context) const;
     };
 
-    std::unique_ptr<EVP_CIPHER_CTX, ContextFree> context_;
-    Direction direction_;
-    std::size_t inputSize_ = 0;
+    std::unique_ptr<EVP_CIPHER_CTX, ContextFree> mContext;
+    Direction mDirection;
+    std::size_t mInputSize = 0;
 };
 
 }  // namespace host

@@ -2,9 +2,13 @@
 
 #include "core/AppConst.h"
 #include "core/HostLog.h"
-#include "platform/Strings.h"
+#include "platform/Armature.h"
+#include "platform/ArmatureFactory.h"
 #include "platform/Device.h"
+#include "platform/Engine.h"
 #include "platform/Log.h"
+#include "platform/Strings.h"
+#include "platform/VideoPlayer.h"
 #include "util/Utf16.h"
 
 #include <openssl/evp.h>
@@ -305,5 +309,85 @@ bool Util::NetAvailable() {
 bool Util::IsWifi() { return Device::Facts().reachability == platform::Reachability::ViaLocalArea; }
 
 void Util::CopyText(std::string_view) {}
+
+platform::Transform* Util::Find(platform::Transform* trans, std::string_view subnode) {
+    return trans ? trans->Find(subnode) : nullptr;
+}
+
+platform::SceneObject* Util::Child(platform::SceneObject* go, std::string_view subnode) {
+    return go ? go->Find(subnode) : nullptr;
+}
+
+platform::SceneObject* Util::Child(platform::Transform* trans, std::string_view subnode) {
+    return Child(trans ? &trans->Owner() : nullptr, subnode);
+}
+
+platform::SceneObject* Util::Peer(platform::SceneObject* go, std::string_view subnode) {
+    return go ? Child(go->Parent(), subnode) : nullptr;
+}
+
+platform::SceneObject* Util::Peer(platform::Transform* trans, std::string_view subnode) {
+    return Peer(trans ? &trans->Owner() : nullptr, subnode);
+}
+
+platform::SceneObject* Util::AddChild(platform::SceneObject* parent, const platform::ObjectTemplate& prefab) {
+    return platform::Engine::Current().Instantiate(prefab, parent);
+}
+
+platform::Component* Util::Get(platform::SceneObject* go, std::string_view subnode, const platform::TypeInfo& type) {
+    platform::SceneObject* found = Child(go, subnode);
+    return found ? found->GetComponent(type) : nullptr;
+}
+
+platform::Component* Util::Add(platform::SceneObject* go, const platform::TypeInfo& type) {
+    if (!go) return nullptr;
+    for (auto& c : go->Components())
+        if (c->Type().IsA(type)) go->GetEngine().Destroy(*c);
+    return go->AddComponent(type);
+}
+
+void Util::ClearChild(platform::Transform* go) {
+    if (!go) return;
+    for (int i = go->ChildCount() - 1; i >= 0; --i) go->GetEngine().Destroy(go->GetChild(i)->Owner());
+}
+
+platform::Vec2 Util::ScreenPointToLocalPoint(platform::UIRect* rt, platform::Vec2 pos) {
+    return rt ? rt->InverseTransformPoint({pos.x, pos.y, rt->Position().z}).xy() : platform::Vec2{};
+}
+
+platform::Vec2 Util::ScreenPointToLocal(platform::UIRect* parent, platform::Vec2 pos) {
+    return ScreenPointToLocalPoint(parent, pos);
+}
+
+platform::Vec2 Util::ScreenPointToWorld(platform::UIRect* parent, platform::Vec2 pos) {
+    return parent ? pos : platform::Vec2{};
+}
+
+void Util::PlayMovie(const std::string& name) { platform::VideoPlayer::Current().PlayFullScreen(name); }
+
+void Util::PlayDragonBones(platform::SceneObject* go) {
+    if (auto* armature = go ? go->GetComponent<platform::Armature>() : nullptr) armature->Play("", -1);
+}
+
+void Util::StopDragonBones(platform::SceneObject* go) {
+    if (auto* armature = go ? go->GetComponent<platform::Armature>() : nullptr) armature->Stop();
+}
+
+void Util::PlayDragonBones(platform::SceneObject* go, int times, std::function<void()> callback) {
+    auto* armature = go ? go->GetComponent<platform::Armature>() : nullptr;
+    if (!armature) return;
+    // A one-shot listener: it unsubscribes itself on the first "complete".
+    auto id = std::make_shared<int>(0);
+    *id = armature->complete.Subscribe([armature, id, callback = std::move(callback)] {
+        armature->complete.Unsubscribe(*id);
+        if (callback) callback();
+    });
+    armature->Play(armature->animationName, times);
+}
+
+void Util::RemoveDragonBones(const std::string& name) {
+    platform::ArmatureFactory::RemoveSkeletonData(name);
+    platform::ArmatureFactory::RemoveTextureAtlasData(name);
+}
 
 }  // namespace host

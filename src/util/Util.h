@@ -3,7 +3,14 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <functional>
 #include <variant>
+
+#include "platform/Math.h"
+#include "platform/ObjectTemplate.h"
+#include "platform/SceneObject.h"
+#include "platform/Transform.h"
+#include "platform/UIRect.h"
 
 namespace host {
 
@@ -50,6 +57,59 @@ public:
     // Appends str and a line feed to "log.txt" in the persistent data
     // directory, starting the file over once it has reached 2 MiB.
     static void LogFile(std::string_view str);
+
+    // Scene hierarchy: a path is relative, its parts separated by "/".
+    static platform::Transform* Find(platform::Transform* trans, std::string_view subnode);
+    static platform::SceneObject* Child(platform::SceneObject* go, std::string_view subnode);
+    static platform::SceneObject* Child(platform::Transform* trans, std::string_view subnode);
+    // The object at a path under the given object's parent.
+    static platform::SceneObject* Peer(platform::SceneObject* go, std::string_view subnode);
+    static platform::SceneObject* Peer(platform::Transform* trans, std::string_view subnode);
+    static platform::SceneObject* AddChild(platform::SceneObject* parent, const platform::ObjectTemplate& prefab);
+    template <class T>
+    static T* AddChild(platform::SceneObject* parent, const platform::ObjectTemplate& prefab) {
+        platform::SceneObject* copy = AddChild(parent, prefab);
+        return copy ? copy->GetComponent<T>() : nullptr;
+    }
+    // The component of a type on the object at a path, or none.
+    static platform::Component* Get(platform::SceneObject* go, std::string_view subnode, const platform::TypeInfo& type);
+    template <class T>
+    static T* Get(platform::SceneObject* go, std::string_view subnode) {
+        return static_cast<T*>(Get(go, subnode, T::StaticType()));
+    }
+    template <class T>
+    static T* Get(platform::Transform* trans, std::string_view subnode) {
+        return Get<T>(trans ? &trans->Owner() : nullptr, subnode);
+    }
+    template <class T>
+    static T* Get(platform::Component* com, std::string_view subnode) {
+        return Get<T>(com ? &com->Owner() : nullptr, subnode);
+    }
+    // Destroys the object's components of a type and attaches a new one.
+    static platform::Component* Add(platform::SceneObject* go, const platform::TypeInfo& type);
+    template <class T>
+    static T* Add(platform::SceneObject* go) {
+        return static_cast<T*>(Add(go, T::StaticType()));
+    }
+    template <class T>
+    static T* Add(platform::Transform* trans) {
+        return Add<T>(trans ? &trans->Owner() : nullptr);
+    }
+    // Destroys every child, from the last to the first.
+    static void ClearChild(platform::Transform* go);
+
+    // Screen points in pixels. UI canvases are screen overlays, so the world
+    // plane of a UI rectangle is the screen itself.
+    static platform::Vec2 ScreenPointToLocalPoint(platform::UIRect* rt, platform::Vec2 pos);
+    static platform::Vec2 ScreenPointToLocal(platform::UIRect* parent, platform::Vec2 pos);
+    static platform::Vec2 ScreenPointToWorld(platform::UIRect* parent, platform::Vec2 pos);
+    static void PlayMovie(const std::string& name);
+
+    // Skeletal animation shortcuts; nothing happens when the object has no armature.
+    static void PlayDragonBones(platform::SceneObject* go);
+    static void StopDragonBones(platform::SceneObject* go);
+    static void PlayDragonBones(platform::SceneObject* go, int times, std::function<void()> callback);
+    static void RemoveDragonBones(const std::string& name);
 
     static bool NetAvailable();
     static bool IsWifi();

@@ -6,7 +6,7 @@
 namespace host::test {
 
 void DeviceFixture::SetUp() {
-    saved_ = platform::Device::Facts();
+    mSaved = platform::Device::Facts();
     std::string pattern = (std::filesystem::temp_directory_path() / "host_test_XXXXXX").string();
     ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
     dir = pattern;
@@ -21,7 +21,7 @@ void DeviceFixture::SetUp() {
 }
 
 void DeviceFixture::TearDown() {
-    platform::Device::SetFacts(saved_);
+    platform::Device::SetFacts(mSaved);
     platform::Device::SetUtcClock({});
     std::filesystem::remove_all(dir);
 }

@@ -24,7 +24,7 @@ protected:
     std::filesystem::path packageDir;
 
 private:
-    platform::DeviceFacts saved_;
+    platform::DeviceFacts mSaved;
 };
 
 }  // namespace host::test
