@@ -18,7 +18,7 @@ release: deps build/release/build.ninja
 
 demo: release
 	build/release/gamehost --package examples/demo/package --data $(DEMO_DATA) \
-	    --screen 1080x1920 --headless --seconds 3
+	    --screen 1080x1920 --headless --seconds 3 --print-tree
 
 test: deps build/test/build.ninja
 	cmake --build build/test -j $(JOBS)
