@@ -13,6 +13,8 @@
 
 #include <CLI/CLI.hpp>
 
+#include "app/ConsoleProgress.h"
+#include "core/AppFacade.h"
 #include "platform/Device.h"
 #include "platform/Engine.h"
 #include "platform/Log.h"
@@ -156,6 +158,7 @@ int main(int argc, char** argv) {
         Fail(e.what());
     }
     Engine engine(package);
+    host::AppFacade::Instance().RegisterMediator(std::make_unique<host::ConsoleProgress>());
     if (!engine.LoadScene(0)) return 1;
     Run(engine, o);
     if (o.printTree) std::fputs(SceneDump::Tree(engine).c_str(), stdout);

@@ -5,7 +5,9 @@
 
 #include "platform/Log.h"
 #include "platform/ObjectTemplate.h"
+#include "platform/Device.h"
 #include "platform/PackageReader.h"
+#include "platform/PersistentStore.h"
 #include "platform/Transform.h"
 #include "platform/UIRect.h"
 
@@ -61,6 +63,11 @@ Engine::~Engine() {
 Engine& Engine::Current() {
     if (!gCurrent) throw std::logic_error("no engine is running");
     return *gCurrent;
+}
+
+PersistentStore& Engine::Store() {
+    if (!mStore) mStore = std::make_unique<PersistentStore>(Device::Facts().persistentDataPath + "/prefs.db");
+    return *mStore;
 }
 
 // ---- objects ---------------------------------------------------------------

@@ -17,6 +17,7 @@ namespace host::platform {
 
 class ObjectTemplate;
 class PackageReader;
+class PersistentStore;
 
 struct FrameTime {
     double time = 0;          // scaled game time at this frame, seconds
@@ -82,6 +83,9 @@ public:
     void SetTimeScale(double scale) { mTime.timeScale = scale; }
     TweenRunner& Tweens() { return mTweens; }
 
+    // The persistent store, "prefs.db" in the data directory, opened on first use.
+    PersistentStore& Store();
+
     // Application events.
     void SetApplicationPaused(bool paused);
     void RequestQuit() { mQuitRequested = true; }
@@ -140,6 +144,7 @@ private:
     void ForEachActiveComponent(F&& f);
 
     std::shared_ptr<const PackageReader> mPackage;
+    std::unique_ptr<PersistentStore> mStore;
     TemplateLibrary mTemplates;
     std::vector<std::unique_ptr<SceneObject>> mRoots;
     FrameTime mTime;

@@ -13,3 +13,21 @@ inline std::string_view TrimBlanks(std::string_view text) {
 }
 
 }  // namespace host::platform
+
+namespace host::platform {
+
+// Whether a relative name from outside input (a manifest line, an archive
+// entry) stays inside the folder it is joined to: not empty, not absolute,
+// and without a ".." part.
+inline bool StaysInside(std::string_view name) {
+    if (name.empty() || name.front() == '/') return false;
+    while (!name.empty()) {
+        const auto slash = name.find('/');
+        if (name.substr(0, slash) == "..") return false;
+        if (slash == std::string_view::npos) break;
+        name.remove_prefix(slash + 1);
+    }
+    return true;
+}
+
+}  // namespace host::platform
