@@ -14,10 +14,6 @@ namespace {
 
 Engine* gCurrent = nullptr;
 
-// Virtual clocks add up frame times in binary; a wait of 3 s over frames of
-// 1/60 s must still end on frame 180.
-constexpr double kTimeEpsilon = 1e-9;
-
 enum ListIndex { kUpdateList, kLateList, kFixedList };
 constexpr unsigned kListHooks[3] = {TypeInfo::kUpdate, TypeInfo::kLateUpdate, TypeInfo::kFixedUpdate};
 

@@ -18,6 +18,10 @@ namespace host::platform {
 class ObjectTemplate;
 class PackageReader;
 
+// Virtual clocks add up frame times in binary; a wait of 3 s over frames of
+// 1/60 s must still end on frame 180. Times this close count as reached.
+constexpr double kTimeEpsilon = 1e-9;
+
 struct FrameTime {
     double time = 0;          // scaled game time at this frame, seconds
     double unscaledTime = 0;  // real (or virtual real) time at this frame
