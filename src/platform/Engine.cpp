@@ -300,7 +300,8 @@ void Engine::CallDestroyHooks(SceneObject& object) {
         for (auto& e : mInvokes)
             if (e->owner == &c) e->cancelled = true;
     }
-    for (size_t i = 0; i < object.mChildren.size(); ++i) CallDestroyHooks(*object.mChildren[i]);
+    for (auto& child : object.ChildRefs())
+        if (child && child->mParent == &object) CallDestroyHooks(*child);
 }
 
 void Engine::DestroyNow(Component& component) {

@@ -13,6 +13,13 @@ namespace {
 
 using testing::ElementsAre;
 using testing::IsEmpty;
+using testing::IsSupersetOf;
+
+std::vector<std::string> Names(const std::vector<std::unique_ptr<SceneObject>>& objects) {
+    std::vector<std::string> names;
+    for (auto& o : objects) names.push_back(o->Name());
+    return names;
+}
 
 class LifecycleTest : public EngineTest {
 protected:
@@ -151,6 +158,34 @@ TEST_F(LifecycleTest, HooksMayDestroyDuringTheFrame) {
                                          "X.OnDisable", "X.OnDestroy", "Z.OnDisable", "Z.OnDestroy",
                                          "Y.OnDisable", "Y.OnDestroy"));
     EXPECT_TRUE(engine.Roots().empty());
+}
+
+// A hook that moves its own object out of the parent being walked must not
+// make the walk skip the next sibling.
+TEST_F(LifecycleTest, ASiblingMovingAwayDuringAWalkSkipsNobody) {
+    for (const char* hook : {"OnEnable", "OnDisable", "OnDestroy"}) {
+        SCOPED_TRACE(hook);
+        SceneObject& parent = engine.CreateObject("P");
+        parent.SetActive(false);
+        SceneObject& mover = engine.CreateObject("A", &parent);
+        SceneObject& sibling = engine.CreateObject("B", &parent);
+        mover.AddComponent<Recorder>()->action = [hook, a = &mover](std::string_view h) {
+            if (h == hook && a->Parent()) a->SetParent(nullptr);
+        };
+        sibling.AddComponent<Recorder>();
+        parent.SetActive(true);
+        EXPECT_TRUE(sibling.ActiveInHierarchy());
+        engine.RunFrame(0);
+        TakeCalls();
+
+        engine.Destroy(parent);
+        engine.RunFrame(0);
+        EXPECT_THAT(TakeCalls(), IsSupersetOf({"B.OnDisable", "B.OnDestroy"}));
+        engine.RunFrame(0);
+        EXPECT_THAT(Names(engine.Roots()), ElementsAre("A"));
+        engine.Destroy(mover);
+        engine.RunFrame(0);
+    }
 }
 
 TEST_F(LifecycleTest, ApplicationPauseAndQuitReachActiveObjects) {
