@@ -85,6 +85,22 @@ Task Parent(std::vector<std::string>* steps, bool fail) {
     steps->push_back("parent ends");
 }
 
+Task Quick(std::vector<std::string>* steps, bool fail) {
+    steps->push_back("quick");
+    if (fail) throw std::runtime_error("quick failed");
+    co_return;
+}
+
+Task AwaitsQuick(std::vector<std::string>* steps) {
+    co_await Quick(steps, false);
+    try {
+        co_await Quick(steps, true);
+    } catch (const std::exception& e) {
+        steps->push_back(e.what());
+    }
+    steps->push_back("done");
+}
+
 Task Careless(std::vector<std::string>* steps) {
     co_await Child(steps, true);
     steps->push_back("never");
@@ -232,6 +248,12 @@ TEST_F(TaskTest, AwaitingATaskRunsItAsANestedStep) {
     EXPECT_THAT(steps, ElementsAre("parent begins", "child begins", "child ends", "child returned"));
     engine.RunFrame(0.1);
     EXPECT_EQ(steps.back(), "parent ends");
+}
+
+TEST_F(TaskTest, AChildThatNeverWaitsReturnsAtOnce) {
+    std::vector<std::string> steps;
+    host.StartTask(AwaitsQuick(&steps));
+    EXPECT_THAT(steps, ElementsAre("quick", "quick", "quick failed", "done"));
 }
 
 TEST_F(TaskTest, AChildsErrorReachesItsParent) {
