@@ -17,15 +17,6 @@ Engine* gCurrent = nullptr;
 enum ListIndex { kUpdateList, kLateList, kFixedList };
 constexpr unsigned kListHooks[3] = {TypeInfo::kUpdate, TypeInfo::kLateUpdate, TypeInfo::kFixedUpdate};
 
-template <class F>
-void Guarded(const Component& c, const char* what, F&& f) {
-    try {
-        f();
-    } catch (const std::exception& e) {
-        Log::Error(std::string(what) + " of " + c.Type().name + " on " + c.Owner().Path() + ": " + e.what());
-    }
-}
-
 bool DueInFrame(const TaskState& t, const FrameTime& time) {
     switch (t.waiting) {
         case WaitKind::NextFrame: return time.frameCount > t.frame;
@@ -57,6 +48,17 @@ Engine::~Engine() {
 Engine& Engine::Current() {
     if (!gCurrent) throw std::logic_error("no engine is running");
     return *gCurrent;
+}
+
+template <class F>
+void Engine::Guarded(const Component& c, const char* what, F&& f) {
+    ++mCallDepth;
+    try {
+        f();
+    } catch (const std::exception& e) {
+        Log::Error(std::string(what) + " of " + c.Type().name + " on " + c.Owner().Path() + ": " + e.what());
+    }
+    --mCallDepth;
 }
 
 // ---- objects ---------------------------------------------------------------
@@ -264,7 +266,7 @@ void Engine::SetApplicationPaused(bool paused) {
 void Engine::Shutdown() {
     if (mShutDown) return;
     mShutDown = true;
-    ForEachActiveComponent([](Component& c) { Guarded(c, "OnApplicationQuit", [&] { c.OnApplicationQuit(); }); });
+    ForEachActiveComponent([this](Component& c) { Guarded(c, "OnApplicationQuit", [&] { c.OnApplicationQuit(); }); });
     while (!mRoots.empty()) DestroyNow(*mRoots.back());
     mTasks.clear();
     mInvokes.clear();
@@ -326,7 +328,9 @@ TaskHandle Engine::StartTask(Component& owner, Task task) {
     const TaskHandle handle{s.id};
     // A task runs at once up to its first wait.
     s.running = true;
+    ++mCallDepth;
     s.resume.resume();
+    --mCallDepth;
     s.running = false;
     if (s.finished || s.stopped) StopTask(handle);
     return handle;
@@ -454,7 +458,7 @@ bool Engine::LoadScene(int buildIndex, LoadSceneMode mode) {
         Log::Error(e.what());
         return false;
     }
-    if (mInFrame)
+    if (mInFrame || mCallDepth > 0)
         mPendingLoad = std::move(load);
     else
         ApplyLoad(std::move(load));

@@ -74,8 +74,9 @@ public:
     SceneObject* Instantiate(const ObjectTemplate& objectTemplate, SceneObject* parent = nullptr);
     SceneObject* InstantiateBuiltin(std::string_view name, SceneObject* parent = nullptr);
     TemplateLibrary& Templates() { return mTemplates; }
-    // Inside a frame the load happens at the end of it; outside, at once.
-    // False (with a log line) when the scene cannot be read.
+    // Inside a frame, or from a hook or task, the load happens at the end of
+    // the frame, so that no object is destroyed under running code; otherwise
+    // at once. False (with a log line) when the scene cannot be read.
     bool LoadScene(int buildIndex, LoadSceneMode mode = LoadSceneMode::Single);
     const Scene& ActiveScene() const { return mActiveScene; }
     Event<const Scene&, LoadSceneMode> sceneLoaded;
@@ -141,6 +142,9 @@ private:
     void ApplyLoad(PendingLoad load);
     template <class F>
     void ForEachActiveComponent(F&& f);
+    // Runs a hook or call of c; what it throws is logged.
+    template <class F>
+    void Guarded(const Component& c, const char* what, F&& f);
 
     std::shared_ptr<const PackageReader> mPackage;
     TemplateLibrary mTemplates;
@@ -148,6 +152,7 @@ private:
     FrameTime mTime;
     double mFixedAccumulator = 0;
     bool mInFrame = false;
+    int mCallDepth = 0;  // hooks, calls and task steps running now
     bool mQuitRequested = false;
     bool mShutDown = false;
     Scene mActiveScene;

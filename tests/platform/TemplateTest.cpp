@@ -241,6 +241,32 @@ TEST_F(SceneTest, ALoadInsideAFrameWaitsForItsEnd) {
                                          "Map.LateUpdate"));
 }
 
+Task LoadLevel(Engine* engine, bool* accepted) {
+    *accepted = engine->LoadScene(1);
+    co_await Wait::NextFrame();
+}
+
+// Outside a frame too, a hook or task that asks for a load keeps running on
+// objects that are still there; the load comes at the end of the next frame.
+TEST_F(SceneTest, ALoadFromAHookOrTaskWaitsForTheEndOfTheFrame) {
+    SceneObject& boot = engine.CreateObject("Boot");
+    boot.SetActive(false);
+    bool fromAwake = false, fromTask = false;
+    boot.AddComponent<Recorder>()->action = [this, &fromAwake](std::string_view hook) {
+        if (hook == "Awake") fromAwake = engine.LoadScene(1);
+    };
+    boot.SetActive(true);
+    boot.AddComponent<Component>()->StartTask(LoadLevel(&engine, &fromTask));
+    EXPECT_TRUE(fromAwake);
+    EXPECT_TRUE(fromTask);
+    EXPECT_THAT(RootNames(), ElementsAre("Boot"));
+    EXPECT_THAT(loads, IsEmpty());
+
+    engine.RunFrame(0);
+    EXPECT_THAT(RootNames(), ElementsAre("Map"));
+    EXPECT_THAT(loads, ElementsAre("Level single"));
+}
+
 TEST_F(SceneTest, AMissingSceneIsReported) {
     ScopedCapture capture;
     EXPECT_FALSE(engine.LoadScene(2));
