@@ -160,6 +160,17 @@ TEST_F(CanvasTest, TheScalerFitsTheReferenceResolutionToTheScreen) {
     }
 }
 
+TEST_F(CanvasTest, TheRootCanvasCoversTheScreenWhateverItsPivot) {
+    scaler.referenceResolution = {720, 1280};
+    for (Vec2 pivot : {Vec2{0.5f, 0.5f}, Vec2{0, 0}, Vec2{1, 0.25f}}) {
+        SCOPED_TRACE(testing::PrintToString(pivot));
+        RectOf(root).pivot = pivot;
+        const auto corners = RectOf(root).WorldCorners();
+        ExpectNear(corners[0], {0, 0, 0});
+        ExpectNear(corners[2], {1080, 1920, 0});
+    }
+}
+
 TEST_F(CanvasTest, ANestedCanvasIsPlacedLikeAnyRectangle) {
     scaler.referenceResolution = {720, 1280};
     SceneObject& inner = engine.CreateUIObject("Inner", &root);
