@@ -67,7 +67,6 @@ private:
     bool mDestroyQueued = false;
     int mSlots[3] = {-1, -1, -1};  // positions in the engine's Update, LateUpdate, FixedUpdate lists
     int mTaskCount = 0;
-    int mInvokeCount = 0;
 };
 
 template <class T, class M>

@@ -16,21 +16,8 @@ namespace {
 
 Engine* gCurrent = nullptr;
 
-// Virtual clocks add up frame times in binary; a wait of 3 s over frames of
-// 1/60 s must still end on frame 180.
-constexpr double kTimeEpsilon = 1e-9;
-
 enum ListIndex { kUpdateList, kLateList, kFixedList };
 constexpr unsigned kListHooks[3] = {TypeInfo::kUpdate, TypeInfo::kLateUpdate, TypeInfo::kFixedUpdate};
-
-template <class F>
-void Guarded(const Component& c, const char* what, F&& f) {
-    try {
-        f();
-    } catch (const std::exception& e) {
-        Log::Error(std::string(what) + " of " + c.Type().name + " on " + c.Owner().Path() + ": " + e.what());
-    }
-}
 
 bool DueInFrame(const TaskState& t, const FrameTime& time) {
     switch (t.waiting) {
@@ -68,6 +55,19 @@ Engine& Engine::Current() {
 PersistentStore& Engine::Store() {
     if (!mStore) mStore = std::make_unique<PersistentStore>(Device::Facts().persistentDataPath + "/prefs.db");
     return *mStore;
+}
+
+template <class F>
+void Engine::Guarded(const Component& c, const char* what, F&& f) {
+    ++mCallDepth;
+    try {
+        f();
+    } catch (const std::exception& e) {
+        Log::Error(std::string(what) + " of " + c.Type().name + " on " + c.Owner().Path() + ": " + e.what());
+    } catch (...) {
+        Log::Error(std::string(what) + " of " + c.Type().name + " on " + c.Owner().Path() + " failed");
+    }
+    --mCallDepth;
 }
 
 // ---- objects ---------------------------------------------------------------
@@ -276,7 +276,7 @@ void Engine::SetApplicationPaused(bool paused) {
 void Engine::Shutdown() {
     if (mShutDown) return;
     mShutDown = true;
-    ForEachActiveComponent([](Component& c) { Guarded(c, "OnApplicationQuit", [&] { c.OnApplicationQuit(); }); });
+    ForEachActiveComponent([this](Component& c) { Guarded(c, "OnApplicationQuit", [&] { c.OnApplicationQuit(); }); });
     while (!mRoots.empty()) DestroyNow(*mRoots.back());
     mTasks.clear();
     mInvokes.clear();
@@ -312,7 +312,8 @@ void Engine::CallDestroyHooks(SceneObject& object) {
         for (auto& e : mInvokes)
             if (e->owner == &c) e->cancelled = true;
     }
-    for (size_t i = 0; i < object.mChildren.size(); ++i) CallDestroyHooks(*object.mChildren[i]);
+    for (auto& child : object.ChildRefs())
+        if (child && child->mParent == &object) CallDestroyHooks(*child);
 }
 
 void Engine::DestroyNow(Component& component) {
@@ -337,7 +338,9 @@ TaskHandle Engine::StartTask(Component& owner, Task task) {
     const TaskHandle handle{s.id};
     // A task runs at once up to its first wait.
     s.running = true;
+    ++mCallDepth;
     s.resume.resume();
+    --mCallDepth;
     s.running = false;
     if (s.finished || s.stopped) StopTask(handle);
     return handle;
@@ -465,7 +468,7 @@ bool Engine::LoadScene(int buildIndex, LoadSceneMode mode) {
         Log::Error(e.what());
         return false;
     }
-    if (mInFrame)
+    if (mInFrame || mCallDepth > 0)
         mPendingLoad = std::move(load);
     else
         ApplyLoad(std::move(load));

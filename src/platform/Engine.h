@@ -19,6 +19,10 @@ class ObjectTemplate;
 class PackageReader;
 class PersistentStore;
 
+// Virtual clocks add up frame times in binary; a wait of 3 s over frames of
+// 1/60 s must still end on frame 180. Times this close count as reached.
+constexpr double kTimeEpsilon = 1e-9;
+
 struct FrameTime {
     double time = 0;          // scaled game time at this frame, seconds
     double unscaledTime = 0;  // real (or virtual real) time at this frame
@@ -71,8 +75,9 @@ public:
     SceneObject* Instantiate(const ObjectTemplate& objectTemplate, SceneObject* parent = nullptr);
     SceneObject* InstantiateBuiltin(std::string_view name, SceneObject* parent = nullptr);
     TemplateLibrary& Templates() { return mTemplates; }
-    // Inside a frame the load happens at the end of it; outside, at once.
-    // False (with a log line) when the scene cannot be read.
+    // Inside a frame, or from a hook or task, the load happens at the end of
+    // the frame, so that no object is destroyed under running code; otherwise
+    // at once. False (with a log line) when the scene cannot be read.
     bool LoadScene(int buildIndex, LoadSceneMode mode = LoadSceneMode::Single);
     const Scene& ActiveScene() const { return mActiveScene; }
     Event<const Scene&, LoadSceneMode> sceneLoaded;
@@ -142,6 +147,9 @@ private:
     void ApplyLoad(PendingLoad load);
     template <class F>
     void ForEachActiveComponent(F&& f);
+    // Runs a hook or call of c; what it throws is logged.
+    template <class F>
+    void Guarded(const Component& c, const char* what, F&& f);
 
     std::shared_ptr<const PackageReader> mPackage;
     std::unique_ptr<PersistentStore> mStore;
@@ -150,6 +158,7 @@ private:
     FrameTime mTime;
     double mFixedAccumulator = 0;
     bool mInFrame = false;
+    int mCallDepth = 0;  // hooks, calls and task steps running now
     bool mQuitRequested = false;
     bool mShutDown = false;
     Scene mActiveScene;

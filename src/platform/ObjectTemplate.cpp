@@ -10,7 +10,9 @@
 namespace host::platform {
 namespace {
 
-using nlohmann::json;
+// Keys keep the order written: fields are set in that order, and some build
+// on others (offsets on the anchors, pivot and size).
+using json = nlohmann::ordered_json;
 
 class Parser {
 public:
@@ -98,7 +100,7 @@ private:
 
     static Value ValueOf(const json& j, ValueKind kind) {
         auto expect = [kind](bool ok) {
-            if (!ok) throw FieldTypeError("expects a " + std::string(KindName(kind)));
+            if (!ok) throw FieldTypeError(kind);
         };
         auto numbers = [&](size_t min, size_t max) {
             expect(j.is_array() && j.size() >= min && j.size() <= max);

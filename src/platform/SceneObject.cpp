@@ -41,7 +41,14 @@ void SceneObject::RefreshActive() {
         else
             mEngine.Deactivate(*mComponents[i]);
     }
-    for (size_t i = 0; i < mChildren.size(); ++i) mChildren[i]->RefreshActive();
+    for (auto& child : ChildRefs())
+        if (child) child->RefreshActive();
+}
+
+std::vector<Ref<SceneObject>> SceneObject::ChildRefs() const {
+    std::vector<Ref<SceneObject>> children;
+    for (auto& child : mChildren) children.emplace_back(child.get());
+    return children;
 }
 
 void SceneObject::SetParent(SceneObject* parent) {

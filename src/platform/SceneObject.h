@@ -74,6 +74,8 @@ private:
     std::unique_ptr<SceneObject> Detach();
     void Attach(std::unique_ptr<SceneObject> child, int index);
     void RefreshActive();
+    // The children as they are now, for walks whose hooks may move them.
+    std::vector<Ref<SceneObject>> ChildRefs() const;
 
     Engine& mEngine;
     std::string mName;

@@ -54,6 +54,7 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
     const float rotation = Rotation();
     const Vec3 scale = LossyScale();
     Owner().SetParent(parent ? &parent->Owner() : nullptr);
+    if (Parent() != parent) return;  // refused: nothing moved
     const Vec3 parentScale = parent ? parent->LossyScale() : Vec3{1, 1, 1};
     mLocalRotation = rotation - (parent ? parent->Rotation() : 0.0f);
     mLocalScale = {scale.x / parentScale.x, scale.y / parentScale.y, scale.z / parentScale.z};

@@ -37,13 +37,13 @@ void TweenRunner::Step() {
             continue;
         }
         t.mElapsed += dt;
-        if (t.mElapsed < t.mDelay) continue;
+        if (t.mElapsed + kTimeEpsilon < t.mDelay) continue;
         if (!t.mStarted) {
             t.mStarted = true;
             t.mFrom = t.mGet();
         }
         const double run = t.mElapsed - t.mDelay;
-        const bool done = run >= t.mDuration;
+        const bool done = run + kTimeEpsilon >= t.mDuration;
         t.mSet(done ? t.mTo : t.mFrom + (t.mTo - t.mFrom) * static_cast<float>(run / t.mDuration));
         if (!done) continue;
         t.mKilled = true;

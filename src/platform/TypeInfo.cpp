@@ -20,14 +20,26 @@ std::string_view KindName(ValueKind kind) {
     return "value";
 }
 
+namespace {
+
+std::string Expecting(ValueKind kind) {
+    const std::string name(KindName(kind));
+    const bool vowel = std::string_view("aeiou").find(name.front()) != std::string_view::npos;
+    return (vowel ? "expects an " : "expects a ") + name;
+}
+
+}  // namespace
+
+FieldTypeError::FieldTypeError(ValueKind expected) : std::runtime_error(Expecting(expected)) {}
+
 bool FieldTraits<bool>::From(const Value& v) {
     if (auto* b = std::get_if<bool>(&v)) return *b;
-    throw FieldTypeError("expects a boolean");
+    throw FieldTypeError(ValueKind::Bool);
 }
 
 std::string FieldTraits<std::string>::From(const Value& v) {
     if (auto* s = std::get_if<std::string>(&v)) return *s;
-    throw FieldTypeError("expects a string");
+    throw FieldTypeError(ValueKind::String);
 }
 
 std::int64_t IntegerOf(const Value& v) {
@@ -35,15 +47,15 @@ std::int64_t IntegerOf(const Value& v) {
     if (auto* d = std::get_if<double>(&v)) {
         // Script numbers arrive as doubles; only whole ones fit an integer field.
         if (std::trunc(*d) == *d && std::abs(*d) < 9.2e18) return static_cast<std::int64_t>(*d);
-        throw FieldTypeError("expects an integer");
+        throw FieldTypeError(ValueKind::Int);
     }
-    throw FieldTypeError("expects an integer");
+    throw FieldTypeError(ValueKind::Int);
 }
 
 double NumberOf(const Value& v) {
     if (auto* d = std::get_if<double>(&v)) return *d;
     if (auto* i = std::get_if<std::int64_t>(&v)) return static_cast<double>(*i);
-    throw FieldTypeError("expects a number");
+    throw FieldTypeError(ValueKind::Float);
 }
 
 const FieldInfo* TypeInfo::FindField(std::string_view fieldName) const {

@@ -28,6 +28,7 @@ std::string_view KindName(ValueKind kind);
 class FieldTypeError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
+    explicit FieldTypeError(ValueKind expected);  // "expects an integer"
 };
 
 template <class F>
@@ -72,7 +73,7 @@ struct FieldTraits<F> {
     static Value To(F v) { return v; }
     static F From(const Value& v) {
         if (auto* p = std::get_if<F>(&v)) return *p;
-        throw FieldTypeError(std::string("expects a ") + std::string(KindName(kind)));
+        throw FieldTypeError(kind);
     }
 };
 

@@ -42,8 +42,9 @@ Vec2 UIRect::AnchorReference() const {
 
 Vec3 UIRect::LocalPosition() const {
     if (const Canvas* canvas = RootCanvas()) {
-        const Vec2 screen = canvas->ScreenSize();
-        return {screen.x / 2, screen.y / 2, 0};
+        // The pivot's point of the screen, so that the rectangle covers it.
+        const Vec2 p = Vec2::Scale(canvas->ScreenSize(), pivot);
+        return {p.x, p.y, 0};
     }
     const Vec2 p = AnchorReference() + anchoredPosition;
     return {p.x, p.y, mLocalZ};
