@@ -16,7 +16,7 @@ void PreloadView::Start() {
 }
 
 std::string PreloadView::ProgressText(const std::string& label, float progress) {
-    if (progress < 0) return label;
+    if (!(progress >= 0)) return label;  // negative, or not a number
     // A whole-number percentage, halves rounded away from zero.
     const long percent = std::lround(static_cast<double>(progress) * 100);
     return label + "... " + std::to_string(percent) + "%";

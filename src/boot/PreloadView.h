@@ -14,7 +14,8 @@ public:
     void Start() override;
     void CommitData() override;
 
-    // "Label... 50%" for a progress of 0.5; the label alone when negative.
+    // "Label... 50%" for a progress of 0.5; the label alone when there is no
+    // progress to show.
     static std::string ProgressText(const std::string& label, float progress);
 
 private:

@@ -53,8 +53,11 @@ void AppFacade::RemoveManager(const std::string& key) {
 
 void AppFacade::RegisterCommand(const std::string& notificationName,
                                 std::function<std::unique_ptr<Command>()> make) {
+    auto [it, added] = mCommands.insert_or_assign(notificationName, std::move(make));
+    if (!added) return;
+    // The observer keeps its place; it makes whatever command is bound now.
     mObservers[notificationName].push_back(
-        {[make = std::move(make)](const Notification& n) { make()->Execute(n); }, nullptr});
+        {[&make = it->second](const Notification& n) { make()->Execute(n); }, nullptr});
 }
 
 void AppFacade::SendNotification(std::string name, std::any body, std::string type) {
@@ -66,14 +69,12 @@ void AppFacade::SendNotification(std::string name, std::any body, std::string ty
     for (auto& observer : observers) observer.notify(notification);
 }
 
-void AppFacade::RegisterMediator(std::unique_ptr<Mediator> mediator) {
-    const std::string name = mediator->MediatorName();
-    if (mMediators.contains(name)) return;
-    Mediator* m = mediator.get();
-    mMediators.emplace(name, std::move(mediator));
-    for (auto& interest : m->ListNotificationInterests())
-        mObservers[interest].push_back({[m](const Notification& n) { m->HandleNotification(n); }, m});
-    m->OnRegister();
+void AppFacade::RegisterMediator(std::shared_ptr<Mediator> mediator) {
+    if (!mMediators.emplace(mediator->MediatorName(), mediator).second) return;
+    for (auto& interest : mediator->ListNotificationInterests())
+        mObservers[interest].push_back(
+            {[mediator](const Notification& n) { mediator->HandleNotification(n); }, mediator.get()});
+    mediator->OnRegister();
 }
 
 Mediator* AppFacade::RetrieveMediator(const std::string& name) const {
@@ -81,10 +82,10 @@ Mediator* AppFacade::RetrieveMediator(const std::string& name) const {
     return it == mMediators.end() ? nullptr : it->second.get();
 }
 
-std::unique_ptr<Mediator> AppFacade::RemoveMediator(const std::string& name) {
+std::shared_ptr<Mediator> AppFacade::RemoveMediator(const std::string& name) {
     auto it = mMediators.find(name);
     if (it == mMediators.end()) return nullptr;
-    std::unique_ptr<Mediator> mediator = std::move(it->second);
+    std::shared_ptr<Mediator> mediator = std::move(it->second);
     mMediators.erase(it);
     for (auto& [interest, observers] : mObservers)
         std::erase_if(observers, [&](const Observer& o) { return o.context == mediator.get(); });

@@ -47,6 +47,7 @@ public:
     }
     void RemoveManager(const std::string& key);
 
+    // Binding a name again replaces its command.
     template <class C>
     void RegisterCommand(const std::string& notificationName) {
         RegisterCommand(notificationName, [] { return std::unique_ptr<Command>(new C()); });
@@ -55,10 +56,12 @@ public:
 
     void SendNotification(std::string name, std::any body = {}, std::string type = {});
 
-    // Ignored when a mediator of that name is registered already.
-    void RegisterMediator(std::unique_ptr<Mediator> mediator);
+    // Ignored when a mediator of that name is registered already. A mediator
+    // removed while a notification is being delivered still receives it, so
+    // the facade shares ownership with the delivery.
+    void RegisterMediator(std::shared_ptr<Mediator> mediator);
     Mediator* RetrieveMediator(const std::string& name) const;
-    std::unique_ptr<Mediator> RemoveMediator(const std::string& name);
+    std::shared_ptr<Mediator> RemoveMediator(const std::string& name);
 
 private:
     AppFacade();
@@ -76,7 +79,8 @@ private:
 
     platform::Ref<platform::SceneObject> mMainObject;
     std::map<std::string, Entry> mManagers;
-    std::map<std::string, std::unique_ptr<Mediator>> mMediators;
+    std::map<std::string, std::function<std::unique_ptr<Command>()>> mCommands;
+    std::map<std::string, std::shared_ptr<Mediator>> mMediators;
     std::map<std::string, std::vector<Observer>> mObservers;
 };
 

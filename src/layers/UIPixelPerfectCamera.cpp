@@ -13,9 +13,11 @@ HOST_DESCRIBE(UIPixelPerfectCamera) {
 }
 
 void UIPixelPerfectCamera::Start() {
-    const float h = static_cast<float>(platform::Device::Facts().screenHeight);
-    // Single precision first, then the division by the scale in double.
-    const float unscaled = 1.0f / ((2.0f / h) * static_cast<float>(pixelsPerUnit));
+    const double h = platform::Device::Facts().screenHeight;
+    // A single-precision size, then the division by the scale in double. The
+    // size is rounded once: rounding every step would make 1920 pixels give
+    // 29.999998 rather than 30.
+    const float unscaled = static_cast<float>(1.0 / ((2.0 / h) * pixelsPerUnit));
     const double size = static_cast<double>(unscaled) / ppuScale;
     if (platform::Camera* camera = platform::Camera::Main()) camera->orthographicSize = static_cast<float>(size);
     char text[40];
