@@ -20,9 +20,11 @@ void ConsoleProgress::HandleNotification(const Notification& notification) {
     constexpr int kWidth = 30;
     const float progress = (*data)->progress;
     const int filled = progress > 0 ? std::min(kWidth, static_cast<int>(progress * kWidth + 0.5f)) : 0;
-    const std::string line = "[" + std::string(static_cast<size_t>(filled), '#') +
-                             std::string(static_cast<size_t>(kWidth - filled), '.') + "] " +
-                             PreloadView::ProgressText((*data)->label, progress);
+    std::string line = "[";
+    line.append(static_cast<size_t>(filled), '#')
+        .append(static_cast<size_t>(kWidth - filled), '.')
+        .append("] ")
+        .append(PreloadView::ProgressText((*data)->label, progress));
     if (line == mLast) return;
     mLast = line;
     std::printf("%s\n", line.c_str());
