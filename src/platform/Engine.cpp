@@ -420,6 +420,9 @@ void Engine::RunFrame(double dt) {
     mTime.unscaledTime += dt;
     mTime.time += mTime.deltaTime;
 
+    // First, so that a task waiting for a request that completes now
+    // resumes in this frame.
+    mHttp.Poll();
     RunStarts();
     mFixedAccumulator += mTime.deltaTime;
     while (mFixedAccumulator + kTimeEpsilon >= mTime.fixedDeltaTime) {

@@ -9,6 +9,7 @@
 
 #include "platform/Component.h"
 #include "platform/Event.h"
+#include "platform/HttpClient.h"
 #include "platform/SceneObject.h"
 #include "platform/TemplateLibrary.h"
 #include "platform/Tween.h"
@@ -42,7 +43,7 @@ struct Scene {
 enum class LoadSceneMode { Single, Additive };
 
 // Owns the scene's objects and runs frames. Each RunFrame(dt) advances the
-// clock by dt, then runs, in order: pending Starts, fixed steps (each
+// clock by dt, then runs, in order: the HTTP poll, pending Starts, fixed steps (each
 // followed by the tasks waiting for one), Update, repeating calls, tweens,
 // the tasks waiting for a frame, seconds or an operation, LateUpdate, the
 // end-of-frame tasks, and the destruction of everything destroyed during
@@ -87,6 +88,7 @@ public:
     const FrameTime& Time() const { return mTime; }
     void SetTimeScale(double scale) { mTime.timeScale = scale; }
     TweenRunner& Tweens() { return mTweens; }
+    HttpClient& Http() { return mHttp; }
 
     // The persistent store, "prefs.db" in the data directory, opened on first use.
     PersistentStore& Store();
@@ -172,6 +174,7 @@ private:
     std::vector<std::unique_ptr<InvokeEntry>> mInvokes;
     std::uint64_t mLastId = 0;
     TweenRunner mTweens;
+    HttpClient mHttp;
 };
 
 }  // namespace host::platform
