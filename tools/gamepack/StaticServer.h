@@ -1,0 +1,33 @@
+#pragma once
+
+#include <httplib.h>
+
+#include <filesystem>
+#include <string>
+
+namespace host::gamepack {
+
+// Serves the files of one folder over HTTP, as the content and config
+// servers do: the path alone picks the file (the host's "?r=" cache breaker
+// is ignored), paths that would leave the folder are refused with 403, and
+// each request is logged on one line of standard error.
+class StaticServer {
+public:
+    // Binds at once (port 0: any free port); failures throw std::runtime_error.
+    StaticServer(const std::filesystem::path& root, const std::string& host, int port);
+
+    int Port() const { return mPort; }
+
+    // Serves until SIGINT or SIGTERM.
+    void Run();
+
+private:
+    void Serve(const httplib::Request& request, httplib::Response& response) const;
+    static void LogRequest(const httplib::Request& request, const httplib::Response& response);
+
+    std::filesystem::path mRoot;
+    httplib::Server mServer;
+    int mPort = 0;
+};
+
+}  // namespace host::gamepack

@@ -1,0 +1,126 @@
+// gamepack: turns folders of content into what the host consumes (version
+// manifests, the packaged archive with its name map) and serves content and
+// config folders over HTTP while developing.
+#include "Archive.h"
+#include "ContentTree.h"
+#include "Manifest.h"
+#include "OutputFile.h"
+#include "StaticServer.h"
+#include "UsageError.h"
+#include "core/AppConst.h"
+
+#include <CLI/CLI.hpp>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace host::gamepack;
+
+struct Options {
+    std::string dir;
+    std::string output;
+    std::string map;
+    std::string keyFile;
+    bool rename = false;
+    std::string host = "127.0.0.1";
+    int port = 0;
+};
+
+void Complain(std::string reason) {
+    std::replace(reason.begin(), reason.end(), '\n', ' ');
+    std::fprintf(stderr, "gamepack: %s\n", reason.c_str());
+}
+
+// The pass phrase from --key-file (its one line), else the build's. Messages
+// name the file, never its content.
+std::string PassPhrase(const std::string& keyFile) {
+    if (keyFile.empty()) return host::AppConst::KEY();
+    std::ifstream in(keyFile, std::ios::binary);
+    std::string phrase(std::istreambuf_iterator<char>(in), {});
+    if (!in || in.bad()) throw std::runtime_error("cannot read " + keyFile);
+    if (phrase.ends_with('\n')) phrase.pop_back();
+    if (phrase.ends_with('\r')) phrase.pop_back();
+    if (phrase.empty() || !std::all_of(phrase.begin(), phrase.end(), [](char c) { return c >= ' ' && c <= '~'; }))
+        throw UsageError("--key-file " + keyFile + ": the pass phrase must be one line of printable ASCII characters");
+    return phrase;
+}
+
+void MakeManifest(const Options& o) {
+    std::vector<fs::path> outputs;
+    if (!o.output.empty()) outputs.emplace_back(o.output);
+    const auto text = Manifest::Text(ContentTree(o.dir, outputs));
+    if (!o.output.empty()) return OutputFile::Replace(o.output, text);
+    if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() || std::fflush(stdout) != 0)
+        throw std::runtime_error("cannot write the manifest to standard output");
+}
+
+void MakeArchive(const Options& o) {
+    const auto passPhrase = PassPhrase(o.keyFile);
+    const fs::path map = o.map.empty() ? fs::path(o.output).parent_path() / "map.txt" : fs::path(o.map);
+    Archive::Write(ContentTree(o.dir, {o.output, map}), o.output, map, passPhrase, o.rename);
+}
+
+void Serve(const Options& o) {
+    StaticServer server(o.dir, o.host, o.port);
+    const auto host = o.host.find(':') == std::string::npos ? o.host : "[" + o.host + "]";
+    std::printf("serving %s on http://%s:%d/\n", o.dir.c_str(), host.c_str(), server.Port());
+    std::fflush(stdout);
+    server.Run();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    Options o;
+    CLI::App app{"gamepack: makes the content the host consumes and serves it while developing."};
+    app.require_subcommand(1);
+
+    auto* manifest = app.add_subcommand("manifest", "write the version manifest of a content folder");
+    manifest->add_option("DIR", o.dir, "content folder")->required()->check(CLI::ExistingDirectory);
+    manifest->add_option("-o,--output", o.output, "manifest file (default: standard output)");
+
+    auto* archive = app.add_subcommand("archive", "pack a folder into the package archive and its name map");
+    archive->add_option("DIR", o.dir, "folder to pack, laid out as the download cache")
+        ->required()
+        ->check(CLI::ExistingDirectory);
+    archive->add_option("-o,--output", o.output, "archive to write, normally ab.zip")->required();
+    archive->add_option("--map", o.map, "name map to write (default: map.txt beside the archive)");
+    archive->add_flag("--rename", o.rename, "give entries opaque names that only the map turns back");
+    archive->add_option("--key-file", o.keyFile, "file holding the content pass phrase (default: the build's)")
+        ->check(CLI::ExistingFile);
+
+    auto* serve = app.add_subcommand("serve", "serve a content or config folder over HTTP until interrupted");
+    serve->add_option("DIR", o.dir, "folder to serve")->required()->check(CLI::ExistingDirectory);
+    serve->add_option("--port", o.port, "port to listen on, 0 for any free one")
+        ->check(CLI::Range(0, 65535))
+        ->capture_default_str();
+    serve->add_option("--host", o.host, "address to listen on")->capture_default_str();
+
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::ParseError& e) {
+        if (e.get_exit_code() == 0) return app.exit(e);  // --help
+        Complain(std::string(e.what()) + " (see --help)");
+        return 2;
+    }
+    try {
+        if (*manifest) MakeManifest(o);
+        if (*archive) MakeArchive(o);
+        if (*serve) Serve(o);
+    } catch (const UsageError& e) {
+        Complain(e.what());
+        return 2;
+    } catch (const std::exception& e) {
+        Complain(e.what());
+        return 1;
+    }
+    return 0;
+}
