@@ -27,9 +27,12 @@ std::string FromHex(std::string_view hex) {
 }
 
 // The pass phrase `name` from "keys.json" when the file gives it, else the
-// build's. Messages name the file and the entry, never a value.
+// build's. Messages name the file and the entry, never a value. Without a
+// data directory (the content tools) only the build's count.
 std::string PassPhrase(const char* name, std::string_view builtHex) {
-    std::ifstream in(Device::Facts().persistentDataPath + "/keys.json");
+    const std::string& data = Device::Facts().persistentDataPath;
+    if (data.empty()) return FromHex(builtHex);
+    std::ifstream in(data + "/keys.json");
     if (!in) return FromHex(builtHex);
     auto keys = nlohmann::json::parse(in, nullptr, false);
     if (!keys.is_object()) {
