@@ -1,6 +1,5 @@
 # The two everyday commands: `make demo` and `make test`.
 JOBS ?= $(shell nproc)
-DEMO_DATA ?= build/demo-data
 
 .PHONY: deps demo test bench release
 
@@ -17,8 +16,7 @@ release: deps build/release/build.ninja
 	cmake --build build/release -j $(JOBS)
 
 demo: release
-	build/release/gamehost --package examples/demo/package --data $(DEMO_DATA) \
-	    --screen 1080x1920 --headless --seconds 3 --print-tree
+	examples/demo/run-demo.sh build/release
 
 test: deps build/test/build.ninja
 	cmake --build build/test -j $(JOBS)

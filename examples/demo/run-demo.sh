@@ -1,0 +1,38 @@
+#!/usr/bin/env bash
+# Packs the example content with gamepack, serves it on 127.0.0.1 and boots
+# gamehost through settings, config, extraction, the version check and the
+# downloads. Usage: run-demo.sh BUILD_DIR
+set -euo pipefail
+bin=$(cd "${1:?usage: run-demo.sh BUILD_DIR}" && pwd)
+here=$(cd "$(dirname "$0")" && pwd)
+out=$bin/demo
+version=1.0.0
+
+rm -rf "$out"
+mkdir -p "$out/server/config/$version" "$out/server/content"
+cp -r "$here/package" "$out/package"
+"$bin/gamepack" archive "$here/content/packaged" -o "$out/package/ab.zip"
+cp -r "$here/content/server/." "$out/server/content/"
+"$bin/gamepack" manifest "$out/server/content/android" -o "$out/server/content/android/version.txt"
+"$bin/gamepack" manifest "$out/server/content/data" -o "$out/server/content/data/xversion.txt"
+
+"$bin/gamepack" serve "$out/server" --port 0 >"$out/serve.out" 2>"$out/serve.log" &
+server=$!
+trap 'kill "$server" 2>/dev/null; wait "$server" 2>/dev/null || true' EXIT
+for _ in $(seq 100); do
+    grep -q '^serving' "$out/serve.out" 2>/dev/null && break
+    sleep 0.05
+done
+address=$(sed -n 's/^serving .* on \(http:[^ ]*\)$/\1/p' "$out/serve.out")
+[ -n "$address" ] || { echo "run-demo.sh: gamepack serve did not start" >&2; exit 1; }
+
+cat >"$out/package/Setting.xml" <<XML
+<?xml version="1.0" encoding="utf-8"?>
+<settings>
+  <setting version="$version" build="1" channel="demo" server="${address}config" />
+</settings>
+XML
+printf 'ASSET#%scontent/\nGREETING#hello from the config server\n' "$address" >"$out/server/config/$version/config.txt"
+
+echo "Content served at $address (requests in $out/serve.log)"
+"$bin/gamehost" --package "$out/package" --data "$out/data" --screen 1080x1920 --headless --seconds 5 --print-tree
