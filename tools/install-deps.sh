@@ -7,7 +7,7 @@ packages=(
   build-essential cmake ninja-build pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
   nlohmann-json3-dev libcli11-dev libsqlite3-dev libssl-dev openssl
-  libcurl4-openssl-dev libpugixml-dev libzip-dev zlib1g-dev libcpp-httplib-dev unzip curl coreutils
+  libcurl4-openssl-dev libpugixml-dev libzip-dev zlib1g-dev libcpp-httplib-dev unzip curl coreutils nginx
 )
 
 missing=()

@@ -1,0 +1,227 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <set>
+
+#include "boot/BootFlowFixture.h"
+#include "core/AppConst.h"
+#include "platform/PersistentStore.h"
+#include "util/Util.h"
+
+namespace host::test {
+namespace {
+
+using Behaviour = TestHttpServer::Behaviour;
+
+class BootFlow : public BootFlowFixture {};
+
+TEST_F(BootFlow, NothingChangedStartsUpAfterTheTwoChecksAndWritesNothing) {
+    const Files bundles{{"ui.ab", "user interface"}, {"lua64_main.ab", "scripts"}};
+    const Files data{{"items.json", "[1, 2]"}};
+    Publish("android", bundles);
+    Publish("data", data);
+    Cache("version.txt", bundles);
+    Cache("xversion.txt", data);
+    const auto before = std::filesystem::last_write_time(CachePath() / "version.txt");
+    Start();
+    ASSERT_TRUE(RunUntil([&] { return StartedUp(); }));
+    EXPECT_EQ(Fetches("/config/1.0/config.txt").size(), 1u);
+    EXPECT_EQ(Fetches("/content/android/version.txt").size(), 1u);
+    EXPECT_EQ(Fetches("/content/data/xversion.txt").size(), 1u);
+    EXPECT_EQ(server->Requests().size(), 3u) << "no file is fetched";
+    EXPECT_EQ(std::filesystem::last_write_time(CachePath() / "version.txt"), before);
+    EXPECT_TRUE((*log)->Contains("Check version finish..."));
+    EXPECT_EQ(ScreenText(), "(no preload screen)") << "Startup removes the preload screen";
+}
+
+TEST_F(BootFlow, OnlyChangedDataIsFetchedAndBothManifestsAreStored) {
+    const Files bundles{{"ui.ab", "user interface"}};
+    Publish("android", bundles);
+    Publish("data", {{"items.json", "new items"}, {"motd.txt", "hello"}});
+    Cache("version.txt", bundles);
+    Cache("xversion.txt", {{"items.json", "old items"}, {"motd.txt", "hello"}});
+    Start();
+    ASSERT_TRUE(RunUntil([&] { return StartedUp(); }));
+    EXPECT_TRUE(Fetches("/content/android/ui.ab").empty());
+    EXPECT_EQ(Fetches("/content/data/items.json").size(), 1u);
+    EXPECT_TRUE(Fetches("/content/data/motd.txt").empty());
+    EXPECT_EQ(CachedFile("items.json"), "new items");
+    EXPECT_EQ(CachedFile("version.txt"), Manifest(bundles)) << "rewritten with the received text";
+    EXPECT_EQ(CachedFile("xversion.txt"), Manifest({{"items.json", "new items"}, {"motd.txt", "hello"}}));
+}
+
+TEST_F(BootFlow, ABundleThatFailsTwiceIsFetchedThreeTimesEachWithItsOwnStamp) {
+    Publish("android", {{"ui.ab", std::string(5000, 'u')}});
+    server->Script("/content/android/ui.ab", {Behaviour::Fail(500), Behaviour::Reset()});
+    Start();
+    std::set<std::string> screens;
+    ASSERT_TRUE(RunUntil([&] {
+        screens.insert(ScreenText());
+        return StartedUp();
+    }));
+    const auto fetches = Fetches("/content/android/ui.ab");
+    ASSERT_EQ(fetches.size(), 3u);
+    std::set<std::string> stamps;
+    for (auto& f : fetches) stamps.insert(f.query);
+    EXPECT_EQ(stamps.size(), 3u);
+    EXPECT_GE(fetches[1].time - fetches[0].time, std::chrono::milliseconds(0));
+    EXPECT_TRUE(screens.contains("Failed to update: ui.ab"));
+    EXPECT_EQ(CachedFile("ui.ab"), std::string(5000, 'u'));
+    EXPECT_FALSE(std::filesystem::exists(CachePath() / "ui.ab.download"));
+}
+
+TEST_F(BootFlow, ACorruptDownloadIsRetriedAndNeverReplacesTheCachedFile) {
+    Publish("android", {{"ui.ab", "the right bytes"}});
+    server->Script("/content/android/ui.ab", {Behaviour::Bytes("the wrong bytes")});
+    Start();
+    ASSERT_TRUE(RunUntil([&] { return StartedUp(); }));
+    EXPECT_EQ(Fetches("/content/android/ui.ab").size(), 2u);
+    EXPECT_EQ(CachedFile("ui.ab"), "the right bytes");
+}
+
+TEST_F(BootFlow, AFailingManifestIsRetriedEveryThreeSecondsWithItsTextOnScreen) {
+    server->Script("/content/android/version.txt",
+                   {Behaviour::Fail(503), Behaviour::Fail(503), Behaviour::Fail(503), Behaviour::Fail(503)});
+    Start();
+    ASSERT_TRUE(RunUntil([&] { return Fetches("/content/android/version.txt").size() == 2; }));
+    EXPECT_EQ(ScreenText(), "Failed to check game version: HTTP error 503");
+    EXPECT_FLOAT_EQ(ScreenProgress(), 0);
+    // Count frames between the second and the third attempt.
+    int frames = 0;
+    ASSERT_TRUE(RunUntil([&] {
+        ++frames;
+        return Fetches("/content/android/version.txt").size() == 3;
+    }));
+    EXPECT_NEAR(frames * kFrame, 3.0, 2 * kFrame);
+    ASSERT_TRUE(RunUntil([&] { return StartedUp(); }));
+    EXPECT_EQ(Fetches("/content/android/version.txt").size(), 5u);
+}
+
+TEST_F(BootFlow, TheConfigStepRetriesEveryThreeSeconds) {
+    server->Script("/config/1.0/config.txt", {Behaviour::Fail(404), Behaviour::Fail(404)});
+    Start();
+    ASSERT_TRUE(RunUntil([&] { return Fetches("/config/1.0/config.txt").size() == 2; }));
+    EXPECT_EQ(ScreenText(), "Loading config file... 0%");
+    ASSERT_TRUE(RunUntil([&] { return StartedUp(); }));
+    const auto fetches = Fetches("/config/1.0/config.txt");
+    ASSERT_EQ(fetches.size(), 3u);
+    EXPECT_NE(fetches[0].query, fetches[1].query);
+}
+
+TEST_F(BootFlow, ABuildAboveTheClientsStopsWithTheUpdateText) {
+    WriteConfig(ContentConfig("BUILD#11\n"));
+    Start();
+    ASSERT_TRUE(RunUntil([&] { return ScreenText() == "Your client version is too low, please update!"; }));
+    RunUntil([] { return false; }, 40);
+    EXPECT_FLOAT_EQ(ScreenProgress(), 0);
+    EXPECT_TRUE(Fetches("/content/android/version.txt").empty());
+    EXPECT_FALSE(StartedUp());
+}
+
+TEST_F(BootFlow, ABuildEqualToTheClientsOrNotANumberContinues) {
+    for (const char* build : {"BUILD#10\n", "BUILD#ten\n"}) {
+        WriteConfig(ContentConfig(build));
+        Start();
+        EXPECT_TRUE(RunUntil([&] { return StartedUp(); })) << build;
+    }
+}
+
+TEST_F(BootFlow, VerifyGoesStraightToStartup) {
+    WriteConfig(ContentConfig("VERIFY#1\n"));
+    Pack({{"ui.ab", "packaged"}});
+    Start(false);
+    ASSERT_TRUE(RunUntil([&] { return StartedUp(); }));
+    EXPECT_EQ(server->Requests().size(), 1u) << "only the config";
+    EXPECT_FALSE(std::filesystem::exists(CachePath() / "ui.ab")) << "no extraction";
+}
+
+TEST_F(BootFlow, LoggerZeroSilencesInformationLinesOnly) {
+    WriteConfig(ContentConfig("LOGGER#0\n"));
+    Publish("android", {{"ui.ab", "x"}});
+    server->Script("/content/android/ui.ab", {Behaviour::Fail(500)});
+    Start();
+    ASSERT_TRUE(RunUntil([&] { return Fetches("/content/android/ui.ab").size() == 2; }));
+    for (auto& line : (*log)->Lines()) {
+        if (line.level != platform::LogLevel::Info) continue;
+        EXPECT_FALSE(line.text.starts_with("check game version: ")) << line.text;
+        EXPECT_FALSE(line.text.starts_with("Update file: ")) << line.text;
+    }
+    bool failureLogged = false;
+    for (auto& line : (*log)->Lines())
+        failureLogged |= line.level == platform::LogLevel::Error && line.text.starts_with("Failed to load '");
+    EXPECT_TRUE(failureLogged);
+}
+
+TEST_F(BootFlow, AKoreanDeviceUsesServer2) {
+    WriteSetting("version=\"1.0\" build=\"10\" server=\"http://127.0.0.1:9/none\" server2=\"" +
+                 server->Url("/config") + "\"");
+    SetFacts([](platform::DeviceFacts& facts) { facts.systemLanguage = "Korean"; });
+    Start();
+    ASSERT_TRUE(RunUntil([&] { return StartedUp(); }));
+    EXPECT_EQ(AppConst::ConfigURI, server->Url("/config"));
+}
+
+TEST_F(BootFlow, AKoreanDeviceWithoutServer2HasAnEmptyConfigAddress) {
+    SetFacts([](platform::DeviceFacts& facts) { facts.systemLanguage = "Korean"; });
+    Start();
+    RunUntil([] { return false; }, 8);
+    EXPECT_EQ(AppConst::ConfigURI, "");
+    EXPECT_TRUE(server->Requests().empty());
+}
+
+TEST_F(BootFlow, AnInterruptedUpdateResumesWithOnlyTheRest) {
+    const Files bundles{{"a.ab", "first"}, {"b.ab", "second"}, {"c.ab", "third"}};
+    Publish("android", bundles);
+    server->Script("/content/android/b.ab", std::vector<Behaviour>(50, Behaviour::Fail(500)));
+    Start();
+    ASSERT_TRUE(RunUntil([&] { return Fetches("/content/android/b.ab").size() >= 2; }));
+    Stop();  // the process is killed during the update
+    EXPECT_EQ(CachedFile("a.ab"), "first");
+    EXPECT_EQ(CachedFile("version.txt"), "(missing)") << "stored only once every bundle is in";
+
+    server = std::make_unique<TestHttpServer>(site.string());
+    UseServer(server->Url(""));
+    Start();
+    ASSERT_TRUE(RunUntil([&] { return StartedUp(); }));
+    EXPECT_TRUE(Fetches("/content/android/a.ab").empty());
+    EXPECT_EQ(Fetches("/content/android/b.ab").size(), 1u);
+    EXPECT_EQ(Fetches("/content/android/c.ab").size(), 1u);
+    EXPECT_EQ(CachedFile("version.txt"), Manifest(bundles));
+}
+
+TEST_F(BootFlow, ManifestNamesThatLeaveTheCacheAreRefused) {
+    const std::string evil = "../../outside.ab";
+    std::ofstream(site / "content" / "android" / "version.txt")
+        << evil + "|" + Util::MD5("x") + "|1\n/abs.ab|" + Util::MD5("y") + "|1\n";
+    Start();
+    ASSERT_TRUE(RunUntil([&] { return StartedUp(); }));
+    EXPECT_TRUE((*log)->Contains("Refused manifest name outside the cache: ../../outside.ab"));
+    EXPECT_TRUE((*log)->Contains("Refused manifest name outside the cache: /abs.ab"));
+    EXPECT_EQ(server->Requests().size(), 3u);
+}
+
+TEST_F(BootFlow, TheFirstStartUnpacksThePackageOnceAndTheVersionCheckUsesIt) {
+    const Files bundles{{"ui.ab", "packaged ui"}, {"lua64_main.ab", "scripts"}};
+    Pack(bundles);
+    Publish("android", bundles);
+    Start(false);
+    std::set<std::string> screens;
+    ASSERT_TRUE(RunUntil([&] {
+        screens.insert(ScreenText());
+        return StartedUp();
+    }));
+    EXPECT_EQ(CachedFile("ui.ab"), "packaged ui");
+    EXPECT_TRUE(screens.contains("Extracting files... 0%"));
+    EXPECT_TRUE(screens.contains("Extract finish... 100%"));
+    EXPECT_TRUE(Fetches("/content/android/ui.ab").empty()) << "the unpacked file matches its digest";
+    EXPECT_EQ(engine->Store().GetString("Version"), "1.0");
+
+    std::filesystem::remove(CachePath() / "ui.ab");
+    Start(false);
+    ASSERT_TRUE(RunUntil([&] { return StartedUp(); }));
+    EXPECT_FALSE((*log)->Contains("Extract zip file finish.")) << "a second start skips unpacking";
+    EXPECT_EQ(Fetches("/content/android/ui.ab").size(), 1u);
+}
+
+}  // namespace
+}  // namespace host::test
