@@ -6,7 +6,7 @@
 #include "ScratchFile.h"
 #include "Tool.h"
 
-#include "boot/Zip.h"
+#include "util/Zip.h"
 #include "core/AppConst.h"
 #include "platform/ZipReader.h"
 #include "util/AesTool.h"

@@ -1,7 +1,424 @@
 #include "boot/GameManager.h"
 
+#include <algorithm>
+#include <atomic>
+#include <charconv>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "core/AppConst.h"
+#include "core/AppFacade.h"
+#include "core/Config.h"
+#include "core/NotiConst.h"
+#include "net/ThreadManager.h"
+#include "platform/Device.h"
+#include "platform/Engine.h"
+#include "platform/HttpClient.h"
+#include "platform/PersistentStore.h"
+#include "platform/Strings.h"
+#include "platform/XmlReader.h"
+#include "util/Util.h"
+
 namespace host {
 
+using platform::Wait;
+
 HOST_DESCRIBE(GameManager) {}
+
+const char* const GameManager::LANG[13] = {
+    "Loading config file",
+    "Your client version is too low, please update!",
+    "Extracting files",
+    "Extract finish",
+    "Check game version",
+    "Failed to check game version: ",
+    "Check config version",
+    "Failed to check config version:",
+    "Update file",
+    "Failed to update: ",
+    "Update config",
+    "Failed to update: ",
+    "Update complete",
+};
+
+namespace {
+
+constexpr const char* kVersionKey = "Version";
+
+std::string Stamp() { return "?r=" + std::to_string(Util::GetTime()); }
+
+template <class T>
+bool ParseNumber(std::string_view text, T& value) {
+    text = platform::TrimBlanks(text);
+    if (text.starts_with('+')) text.remove_prefix(1);
+    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    return error == std::errc() && end == text.data() + text.size() && !text.empty();
+}
+
+std::string ReadBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) throw std::runtime_error("cannot open " + path);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return std::move(bytes).str();
+}
+
+// Writes through a temporary file, so that a killed process never leaves a
+// half-written file under the real name.
+void WriteWhole(const std::string& path, std::string_view text) {
+    const std::string part = path + ".part";
+    {
+        std::ofstream out(part, std::ios::binary | std::ios::trunc);
+        out.write(text.data(), static_cast<std::streamsize>(text.size()));
+        if (!out) throw std::runtime_error("cannot write " + part);
+    }
+    std::filesystem::rename(part, path);
+}
+
+// Reads "Setting.xml" into AppConst; false, with a log line, when it cannot.
+bool ReadSettings(const std::string& bytes, const std::string& path) {
+    const bool korean = platform::Device::Facts().systemLanguage == "Korean";
+    bool found = false;
+    try {
+        platform::XmlReader reader(bytes);
+        while (reader.Next()) {
+            if (reader.Name() != "setting") continue;
+            AppConst::AppVersion = reader.Attribute("version").value_or("");
+            AppConst::ConfigURI = reader.Attribute(korean ? "server2" : "server").value_or("");
+            AppConst::AppChannel = reader.Attribute("channel").value_or("");
+            std::int32_t build = 0;
+            if (!ParseNumber(reader.Attribute("build").value_or(""), build)) {
+                Util::LogError(path + ": the \"setting\" element has no valid \"build\" attribute");
+                return false;
+            }
+            AppConst::AppBuild = build;
+            found = true;
+        }
+    } catch (const std::exception& e) {
+        Util::LogError("Failed to Load Setting Xml: " + path + "\n" + e.what());
+        return false;
+    }
+    if (!found) Util::LogError(path + ": no \"setting\" element");
+    return found;
+}
+
+void ReadCachedManifest(const std::string& path, GameManager::VersionTable& table) {
+    if (!std::filesystem::exists(path)) return;
+    try {
+        GameManager::DecodeVersionFile(ReadBytes(path), table);
+    } catch (const std::exception& e) {
+        Util::LogError(e.what());
+    }
+}
+
+void Compare(const GameManager::VersionTable& local, const GameManager::VersionTable& remote,
+             std::vector<std::string>& files) {
+    const std::string cache = AppConst::CachePath();
+    for (const std::string& name : remote.names) {
+        if (GameManager::FilterAssetBundle(name)) continue;
+        if (!platform::StaysInside(name)) {
+            Util::LogError("Refused manifest name outside the cache: " + name);
+            continue;
+        }
+        const std::string path = cache + name;
+        if (!std::filesystem::exists(path)) {
+            files.push_back(name);
+            continue;
+        }
+        const std::string& digest = remote.digests.at(name);
+        if (auto cached = local.digests.find(name); cached != local.digests.end() && cached->second == digest) continue;
+        try {
+            if (Util::MD5File(path) == digest) continue;
+        } catch (const std::exception& e) {
+            Util::LogError(std::string(e.what()) + "; " + name + " is fetched again");
+        }
+        files.push_back(name);
+    }
+}
+
+std::uint64_t SizeOf(const GameManager::VersionTable& table, const std::vector<std::string>& files) {
+    std::uint64_t total = 0;
+    for (const std::string& name : files)
+        if (auto it = table.sizes.find(name); it != table.sizes.end()) total += it->second;
+    return total;
+}
+
+}  // namespace
+
+void GameManager::Awake() {
+    mViewData = std::make_shared<PreloadViewData>();
+    GetEngine().DontDestroyOnLoad(Owner());
+    StartTask(LoadSetting());
+}
+
+void GameManager::OnDestroy() { Util::Log("GameManager was destroyed"); }
+
+void GameManager::UpdateView(const std::string& label, float progress) {
+    mViewData->label = label;
+    mViewData->progress = std::min(1.0f, progress);
+    facade->SendNotification(NotiConst::UPDATE_PROGRESS, mViewData);
+}
+
+platform::Task GameManager::LoadSetting() {
+    const std::string path = AppConst::SettingPath();
+    Util::Log("Load Setting File...\n" + path);
+    std::string bytes;
+    if (path.find("://") != std::string::npos) {
+        auto request = GetEngine().Http().Get(path);
+        co_await Wait::For(request);
+        if (request->Failed()) {
+            Util::LogError("Failed to Load Setting Xml: " + path + "\n" + request->Error());
+            co_return;
+        }
+        bytes = request->Text();
+    } else {
+        try {
+            bytes = ReadBytes(path);
+        } catch (const std::exception& e) {
+            Util::LogError("Failed to Load Setting Xml: " + path + "\n" + e.what());
+            co_return;
+        }
+    }
+    Util::Log("Read Setting File...");
+    if (!ReadSettings(bytes, path)) co_return;
+    co_await LoadConfig();
+}
+
+platform::Task GameManager::LoadConfig() {
+    const std::string url = AppConst::ConfigPath() + Stamp();
+    Util::Log("Load Config File: " + url);
+    UpdateView(LANG[0], 0);
+    auto request = GetEngine().Http().Get(url);
+    co_await Wait::For(request);
+    if (request->Failed()) {
+        Util::LogError("Failed to Load Config File: " + url + "\n" + request->Error());
+        request.reset();
+        co_await Wait::Seconds(3);
+        StartTask(LoadConfig());
+        co_return;
+    }
+    UpdateView(LANG[0], 1);
+    Util::Log("Load config finish\n" + request->Text());
+    Config::Set(request->Text());
+    request.reset();
+    AppConst::IsLogger = Config::Get("LOGGER") != "0";
+    AppConst::IsDebug = Config::Get("DEBUG") == "1";
+    AppConst::IsVerify = Config::Get("VERIFY") == "1";
+    if (AppConst::IsVerify) {
+        UpdateComplete();
+        co_return;
+    }
+    std::int32_t build = 0;
+    if (ParseNumber(Config::Get("BUILD"), build) && AppConst::AppBuild < build) {
+        UpdateView(LANG[1], -1);
+        co_return;
+    }
+    co_await ExtractFile();
+}
+
+platform::Task GameManager::ExtractFile() {
+    auto& store = GetEngine().Store();
+    if (store.GetString(kVersionKey) == AppConst::AppVersion) {
+        co_await CheckVersion();
+        co_return;
+    }
+    const auto started = std::chrono::steady_clock::now();
+    UpdateView(LANG[2], 0);
+    std::string archive = AppConst::ABZipPath();
+    const std::string root = platform::Device::Facts().packageRoot + "/";
+    if (archive.starts_with(root)) archive.erase(0, root.size());
+
+    // Shared with the worker thread, which writes both.
+    struct Progress {
+        std::atomic<float> value{0};
+        std::atomic<bool> finished{false};
+        std::atomic<bool> unpacked{false};
+    };
+    auto progress = std::make_shared<Progress>();
+    // A restart may find the worker gone: the registry makes a new one.
+    facade->AddManager<ThreadManager>()->AddEvent(
+        ThreadEvent{NotiConst::EXTRACT_STREAM, {archive, AppConst::CachePath()}}, [progress](const NotiData& data) {
+            if (data.evName == NotiConst::EXTRACT_UPDATE)
+                progress->value = std::any_cast<float>(data.evParam);
+            else if (data.evName == NotiConst::EXTRACT_FINISH) {
+                const bool* unpacked = std::any_cast<bool>(&data.evParam);
+                progress->unpacked = unpacked && *unpacked;
+                progress->finished = true;
+            }
+        });
+    while (!progress->finished) {
+        co_await Wait::EndOfFrame();
+        UpdateView(LANG[2], progress->value);
+    }
+    if (progress->unpacked)
+        store.SetString(kVersionKey, AppConst::AppVersion);
+    else
+        Util::LogWarning("The package was not unpacked completely; it is unpacked again at the next start");
+    const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started);
+    Util::Log("TIME COUNT:" + std::to_string(elapsed.count()));
+    Util::Log("Extract zip file finish.");
+    UpdateView(LANG[3], 1);
+    co_await CheckVersion();
+}
+
+platform::Task GameManager::CheckVersion() {
+    auto& http = GetEngine().Http();
+    for (;;) {
+        const std::string cache = AppConst::CachePath();
+        UpdateView(LANG[4], 1);
+        Util::CreateFolder(cache);
+        VersionTable localBundles;
+        ReadCachedManifest(cache + AppConst::VerionName, localBundles);
+        std::string url = AppConst::AssetBundleURI() + AppConst::VerionName + Stamp();
+        Util::Log("check game version: " + url);
+        auto request = http.Get(url);
+        co_await Wait::For(request);
+        if (request->Failed()) {
+            Util::LogError("Failed to load version file: " + url + "\n" + request->Error());
+            UpdateView(LANG[5] + request->Error(), 0);
+            request.reset();
+            co_await Wait::Seconds(3);
+            continue;
+        }
+        const std::string remoteBundleText = request->Text();
+        request.reset();
+        VersionTable remoteBundles;
+        DecodeVersionFile(remoteBundleText, remoteBundles);
+        std::vector<std::string> bundleFiles;
+        CompareVersionFile(localBundles, remoteBundles, bundleFiles);
+
+        UpdateView(LANG[6], 1);
+        VersionTable localData;
+        ReadCachedManifest(cache + AppConst::XVersionName, localData);
+        url = AppConst::DataURI() + AppConst::XVersionName + Stamp();
+        Util::Log("check data version: " + url);
+        request = http.Get(url);
+        co_await Wait::For(request);
+        if (request->Failed()) {
+            UpdateView(LANG[7] + request->Error(), 0);
+            Util::LogError("Failed to load data version file: " + url + "\n" + request->Error());
+            request.reset();
+            co_await Wait::Seconds(3);
+            continue;
+        }
+        const std::string remoteDataText = request->Text();
+        request.reset();
+        VersionTable remoteData;
+        DecodeVersionFile(remoteDataText, remoteData);
+        std::vector<std::string> dataFiles;
+        CompareDataVersionFile(localData, remoteData, dataFiles);
+
+        if (bundleFiles.empty() && dataFiles.empty()) {
+            UpdateComplete();
+            co_return;
+        }
+        const std::uint64_t total = SizeOf(remoteBundles, bundleFiles) + SizeOf(remoteData, dataFiles);
+        Util::Log("Total Download Bytes: " + std::to_string(total / 1024) + " KB...");
+        std::uint64_t downloaded = 0;
+        co_await Download(AppConst::AssetBundleURI(), remoteBundles, bundleFiles, LANG[8], LANG[9], total, downloaded);
+        WriteWhole(cache + AppConst::VerionName, remoteBundleText);
+        co_await Download(AppConst::DataURI(), remoteData, dataFiles, LANG[10], LANG[11], total, downloaded);
+        WriteWhole(cache + AppConst::XVersionName, remoteDataText);
+        UpdateComplete();
+        co_return;
+    }
+}
+
+platform::Task GameManager::Download(std::string baseUrl, const VersionTable& remote,
+                                     const std::vector<std::string>& files, const char* label,
+                                     const char* failure, std::uint64_t total, std::uint64_t& downloaded) {
+    auto& http = GetEngine().Http();
+    auto progressOf = [total](std::uint64_t bytes) {
+        return total > 0 ? static_cast<float>(static_cast<double>(bytes) / static_cast<double>(total)) : 1.0f;
+    };
+    for (const std::string& name : files) {
+        const std::string path = AppConst::CachePath() + name;
+        // Each attempt lands in a temporary file that replaces the cached one
+        // only once it is complete and matches the manifest's digest.
+        const std::string part = path + ".download";
+        for (;;) {
+            const std::string url = baseUrl + name + Stamp();
+            Util::Log("Update file: " + url);
+            Util::CreateFolder(std::filesystem::path(path).parent_path().string());
+            auto request = http.GetToFile(url, part);
+            for (;;) {
+                UpdateView(label, progressOf(downloaded + request->BytesReceived()));
+                if (request->IsDone()) break;
+                co_await Wait::NextFrame();
+            }
+            std::string error = request->Failed() ? request->Error() : "";
+            if (error.empty()) {
+                std::string digest;
+                try {
+                    digest = Util::MD5File(part);
+                } catch (const std::exception& e) {
+                    error = e.what();
+                }
+                if (error.empty() && digest != remote.digests.at(name))
+                    error = "the file's MD5 " + digest + " differs from the manifest's " + remote.digests.at(name);
+            }
+            if (error.empty()) {
+                std::filesystem::rename(part, path);
+                downloaded += request->BytesReceived();
+                break;
+            }
+            Util::LogError("Failed to load '" + url + "'.\n" + error);
+            UpdateView(std::string(failure) + name, 0);
+            std::error_code ignored;
+            std::filesystem::remove(part, ignored);
+            request.reset();
+            co_await Wait::Seconds(2);
+        }
+    }
+}
+
+void GameManager::UpdateComplete() {
+    Util::Log("Check version finish...");
+    UpdateView(LANG[12], 1);
+    facade->RemoveManager<ThreadManager>();
+    facade->SendNotification(NotiConst::STARTUP);
+}
+
+void GameManager::DecodeVersionFile(std::string_view content, VersionTable& table) {
+    while (!content.empty()) {
+        const auto end = content.find('\n');
+        std::string_view line = content.substr(0, end);
+        content = end == std::string_view::npos ? std::string_view{} : content.substr(end + 1);
+        std::vector<std::string_view> fields;
+        for (;;) {
+            const auto bar = line.find('|');
+            fields.push_back(line.substr(0, bar));
+            if (bar == std::string_view::npos) break;
+            line.remove_prefix(bar + 1);
+        }
+        const std::string name(fields[0]);
+        if (table.digests.contains(name)) Util::LogWarning("Same key name:" + name);
+        if (fields.size() < 2) continue;
+        if (table.digests.insert_or_assign(name, std::string(fields[1])).second) table.names.push_back(name);
+        if (fields.size() < 3) continue;
+        std::uint64_t size = 0;
+        if (!ParseNumber(fields[2], size))
+            Util::LogError("Size \"" + std::string(fields[2]) + "\" of " + name + " is not a number; counted as 0");
+        table.sizes[name] = size;
+    }
+}
+
+bool GameManager::FilterAssetBundle(std::string_view abname) {
+    if (!abname.starts_with("lua")) return false;
+    if (abname == "luaconfig.ab") return false;
+    return !abname.starts_with(AppConst::Is32Bit() ? "lua32" : "lua64");
+}
+
+void GameManager::CompareVersionFile(const VersionTable& local, const VersionTable& remote,
+                                     std::vector<std::string>& files) {
+    Compare(local, remote, files);
+}
+
+void GameManager::CompareDataVersionFile(const VersionTable& local, const VersionTable& remote,
+                                         std::vector<std::string>& files) {
+    Compare(local, remote, files);
+}
 
 }  // namespace host

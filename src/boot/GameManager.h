@@ -1,12 +1,59 @@
 #pragma once
 
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
 #include "core/Manager.h"
+#include "core/PreloadViewData.h"
+#include "platform/Task.h"
 
 namespace host {
 
-// Runs the boot flow: settings, config, extraction and the content update.
+// Runs the boot flow: the settings and config steps, the extraction of the
+// packaged content once per version, the version check and the downloads,
+// then "Startup".
 class GameManager : public Manager {
     HOST_OBJECT(GameManager, Manager)
+
+public:
+    static const char* const LANG[13];
+
+    // A manifest's tables, in line order.
+    struct VersionTable {
+        std::vector<std::string> names;
+        std::unordered_map<std::string, std::string> digests;
+        std::unordered_map<std::string, std::uint64_t> sizes;
+    };
+
+    void Awake() override;
+    void OnDestroy() override;
+
+    void UpdateView(const std::string& label, float progress);
+    void UpdateComplete();
+
+    platform::Task LoadSetting();
+    platform::Task LoadConfig();
+    platform::Task ExtractFile();
+    platform::Task CheckVersion();
+
+    static void DecodeVersionFile(std::string_view content, VersionTable& table);
+    static bool FilterAssetBundle(std::string_view abname);
+    static void CompareVersionFile(const VersionTable& local, const VersionTable& remote,
+                                   std::vector<std::string>& files);
+    static void CompareDataVersionFile(const VersionTable& local, const VersionTable& remote,
+                                       std::vector<std::string>& files);
+
+private:
+    // Fetches each name below baseUrl into the cache, retrying every 2 s.
+    platform::Task Download(std::string baseUrl, const VersionTable& remote,
+                            const std::vector<std::string>& files, const char* label, const char* failure,
+                            std::uint64_t total, std::uint64_t& downloaded);
+
+    std::shared_ptr<PreloadViewData> mViewData;
 };
 
 }  // namespace host

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "boot/Zip.h"
+#include "util/Zip.h"
 #include "core/NotiConst.h"
 #include "platform/Device.h"
 #include "platform/Log.h"
@@ -85,6 +85,9 @@ void ThreadManager::Loop(const std::stop_token& stop) {
 void ThreadManager::Process(ThreadEvent& ev) {
     const bool stream = ev.Key == NotiConst::EXTRACT_STREAM;
     if (!stream && ev.Key != NotiConst::EXTRACT_FILE) return;
+    // The finish report says whether the whole archive was unpacked, so that
+    // a failed unpacking is not recorded as done.
+    bool unpacked = true;
     try {
         if (stream)
             ExtractStream(ev);
@@ -92,8 +95,9 @@ void ThreadManager::Process(ThreadEvent& ev) {
             ExtractFile(ev);
     } catch (const std::exception& e) {
         platform::Log::Error(ev.Key + " failed: " + e.what());
+        unpacked = false;
     }
-    OnSyncEvent(NotiData(NotiConst::EXTRACT_FINISH, {}));
+    OnSyncEvent(NotiData(NotiConst::EXTRACT_FINISH, unpacked));
 }
 
 void ThreadManager::ExtractStream(const ThreadEvent& ev) {

@@ -1,10 +1,14 @@
 #include "boot/BootFlowFixture.h"
 
+#include <algorithm>
 #include <chrono>
 #include <fstream>
 #include <thread>
 
+#include "boot/PreloadView.h"
 #include "core/AppConst.h"
+#include "core/NotiConst.h"
+#include "core/PreloadViewData.h"
 #include "core/AppFacade.h"
 #include "core/Config.h"
 #include "gamepack/GamepackProcess.h"
@@ -21,6 +25,21 @@ void WriteFile(const std::filesystem::path& path, const std::string& bytes) {
     std::filesystem::create_directories(path.parent_path());
     std::ofstream(path, std::ios::binary) << bytes;
 }
+
+// Keeps every progress text, including those replaced within one frame.
+class ShownRecorder : public Mediator {
+public:
+    explicit ShownRecorder(std::shared_ptr<std::vector<std::string>> shown)
+        : Mediator("ShownRecorder", nullptr), mShown(std::move(shown)) {}
+    std::vector<std::string> ListNotificationInterests() const override { return {NotiConst::UPDATE_PROGRESS}; }
+    void HandleNotification(const Notification& n) override {
+        auto& data = *std::any_cast<std::shared_ptr<PreloadViewData>>(n.Body());
+        mShown->push_back(PreloadView::ProgressText(data.label, data.progress));
+    }
+
+private:
+    std::shared_ptr<std::vector<std::string>> mShown;
+};
 
 void ResetConstants() {
     AppConst::AppVersion.clear();
@@ -114,6 +133,8 @@ void BootFlowFixture::Start(bool markExtracted) {
     log = std::make_unique<platform::ScopedCapture>();
     engine = std::make_unique<platform::Engine>(std::make_shared<platform::PackageReader>(packageDir.string()));
     if (markExtracted) engine->Store().SetString("Version", kVersion);
+    mShown->clear();
+    AppFacade::Instance().RegisterMediator(std::make_shared<ShownRecorder>(mShown));
     ASSERT_TRUE(engine->LoadScene(0));
 }
 
@@ -137,6 +158,10 @@ bool BootFlowFixture::StartedUp() const { return log && (*log)->Contains("App St
 std::string BootFlowFixture::ScreenText() const {
     auto* text = engine->Find("UIRoot/PreloadView/Progress/Text");
     return text ? text->GetComponent<platform::Text>()->text : "(no preload screen)";
+}
+
+bool BootFlowFixture::WasShown(const std::string& text) const {
+    return std::find(mShown->begin(), mShown->end(), text) != mShown->end();
 }
 
 float BootFlowFixture::ScreenProgress() const {

@@ -47,6 +47,9 @@ protected:
     bool RunUntil(const std::function<bool()>& done, int maxFrames = 4000);
     bool StartedUp() const;
     std::string ScreenText() const;
+    // Every text the preload screen was given, in order.
+    const std::vector<std::string>& Shown() const { return *mShown; }
+    bool WasShown(const std::string& text) const;
     float ScreenProgress() const;
     std::filesystem::path CachePath() const { return dataDir / "cache" / kVersion; }
     std::string CachedFile(const std::string& name) const;
@@ -59,6 +62,9 @@ protected:
     std::unique_ptr<TestHttpServer> server;
     std::unique_ptr<platform::Engine> engine;
     std::unique_ptr<platform::ScopedCapture> log;
+
+private:
+    std::shared_ptr<std::vector<std::string>> mShown = std::make_shared<std::vector<std::string>>();
 };
 
 }  // namespace host::test

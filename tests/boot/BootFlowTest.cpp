@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <set>
 
@@ -54,18 +55,14 @@ TEST_F(BootFlow, ABundleThatFailsTwiceIsFetchedThreeTimesEachWithItsOwnStamp) {
     Publish("android", {{"ui.ab", std::string(5000, 'u')}});
     server->Script("/content/android/ui.ab", {Behaviour::Fail(500), Behaviour::Reset()});
     Start();
-    std::set<std::string> screens;
-    ASSERT_TRUE(RunUntil([&] {
-        screens.insert(ScreenText());
-        return StartedUp();
-    }));
+    ASSERT_TRUE(RunUntil([&] { return StartedUp(); }));
     const auto fetches = Fetches("/content/android/ui.ab");
     ASSERT_EQ(fetches.size(), 3u);
     std::set<std::string> stamps;
     for (auto& f : fetches) stamps.insert(f.query);
     EXPECT_EQ(stamps.size(), 3u);
     EXPECT_GE(fetches[1].time - fetches[0].time, std::chrono::milliseconds(0));
-    EXPECT_TRUE(screens.contains("Failed to update: ui.ab"));
+    EXPECT_EQ(std::count(Shown().begin(), Shown().end(), "Failed to update: ui.ab... 0%"), 2);
     EXPECT_EQ(CachedFile("ui.ab"), std::string(5000, 'u'));
     EXPECT_FALSE(std::filesystem::exists(CachePath() / "ui.ab.download"));
 }
@@ -83,16 +80,16 @@ TEST_F(BootFlow, AFailingManifestIsRetriedEveryThreeSecondsWithItsTextOnScreen) 
     server->Script("/content/android/version.txt",
                    {Behaviour::Fail(503), Behaviour::Fail(503), Behaviour::Fail(503), Behaviour::Fail(503)});
     Start();
-    ASSERT_TRUE(RunUntil([&] { return Fetches("/content/android/version.txt").size() == 2; }));
-    EXPECT_EQ(ScreenText(), "Failed to check game version: HTTP error 503");
+    const std::string failure = "Failed to check game version: HTTP error 503... 0%";
+    ASSERT_TRUE(RunUntil([&] { return ScreenText() == failure; }));
     EXPECT_FLOAT_EQ(ScreenProgress(), 0);
-    // Count frames between the second and the third attempt.
-    int frames = 0;
-    ASSERT_TRUE(RunUntil([&] {
-        ++frames;
-        return Fetches("/content/android/version.txt").size() == 3;
-    }));
-    EXPECT_NEAR(frames * kFrame, 3.0, 2 * kFrame);
+    const double failedAt = engine->Time().time;
+    const size_t attempts = Fetches("/content/android/version.txt").size();
+    ASSERT_TRUE(RunUntil([&] { return Fetches("/content/android/version.txt").size() > attempts; }));
+    const double waited = engine->Time().time - failedAt;
+    EXPECT_GE(waited, 3.0);
+    EXPECT_LE(waited, 3.0 + 4 * kFrame);
+    EXPECT_EQ(ScreenText(), "Check game version... 100%") << "a new check starts";
     ASSERT_TRUE(RunUntil([&] { return StartedUp(); }));
     EXPECT_EQ(Fetches("/content/android/version.txt").size(), 5u);
 }
@@ -101,7 +98,7 @@ TEST_F(BootFlow, TheConfigStepRetriesEveryThreeSeconds) {
     server->Script("/config/1.0/config.txt", {Behaviour::Fail(404), Behaviour::Fail(404)});
     Start();
     ASSERT_TRUE(RunUntil([&] { return Fetches("/config/1.0/config.txt").size() == 2; }));
-    EXPECT_EQ(ScreenText(), "Loading config file... 0%");
+    EXPECT_EQ(ScreenText(), "Loading config file... 0%") << "the text stays while it retries";
     ASSERT_TRUE(RunUntil([&] { return StartedUp(); }));
     const auto fetches = Fetches("/config/1.0/config.txt");
     ASSERT_EQ(fetches.size(), 3u);
@@ -205,14 +202,10 @@ TEST_F(BootFlow, TheFirstStartUnpacksThePackageOnceAndTheVersionCheckUsesIt) {
     Pack(bundles);
     Publish("android", bundles);
     Start(false);
-    std::set<std::string> screens;
-    ASSERT_TRUE(RunUntil([&] {
-        screens.insert(ScreenText());
-        return StartedUp();
-    }));
+    ASSERT_TRUE(RunUntil([&] { return StartedUp(); }));
     EXPECT_EQ(CachedFile("ui.ab"), "packaged ui");
-    EXPECT_TRUE(screens.contains("Extracting files... 0%"));
-    EXPECT_TRUE(screens.contains("Extract finish... 100%"));
+    EXPECT_TRUE(WasShown("Extracting files... 0%"));
+    EXPECT_TRUE(WasShown("Extract finish... 100%"));
     EXPECT_TRUE(Fetches("/content/android/ui.ab").empty()) << "the unpacked file matches its digest";
     EXPECT_EQ(engine->Store().GetString("Version"), "1.0");
 

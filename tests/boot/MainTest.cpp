@@ -65,7 +65,10 @@ TEST_F(MainTest, StartRunsTheFacadeOnItsOwnObject) {
     EXPECT_EQ(AppConst::AppID, kPackageId);
     EXPECT_TRUE(platform::Device::KeepAwake());
     EXPECT_EQ(platform::Device::TargetFrameRate(), 60);
-    EXPECT_THAT(log->Texts(), ElementsAre("Facade Startup.", "App Splash...", "App Preload..."));
+    // The boot flow's own lines follow; these are the start-up's.
+    auto texts = log->Texts();
+    std::erase_if(texts, [](const std::string& t) { return !t.starts_with("App ") && !t.starts_with("Facade "); });
+    EXPECT_THAT(texts, ElementsAre("Facade Startup.", "App Splash...", "App Preload..."));
 }
 
 TEST_F(MainTest, WithoutTheSplashPreloadFollowsSplashInTheSameCallChain) {

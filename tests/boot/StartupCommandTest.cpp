@@ -107,7 +107,10 @@ TEST_F(StartupCommandTest, RemovesThePreloadScreenAndLaterProgressIsDropped) {
 TEST_F(StartupCommandTest, TheStartUpLogsItsSteps) {
     Boot();
     Facade().SendNotification(NotiConst::STARTUP);
-    EXPECT_THAT(log->Texts(), ElementsAre("Facade Startup.", "App Splash...", "App Preload...", "App Startup..."));
+    // The boot flow's own lines come between; these are the start-up's.
+    auto texts = log->Texts();
+    std::erase_if(texts, [](const std::string& t) { return !t.starts_with("App ") && !t.starts_with("Facade "); });
+    EXPECT_THAT(texts, ElementsAre("Facade Startup.", "App Splash...", "App Preload...", "App Startup..."));
 }
 
 }  // namespace

@@ -32,7 +32,7 @@ using testing::ElementsAre;
 using testing::HasSubstr;
 
 // The worker's reports as they arrive on its thread: "U<progress>" for an
-// update, "F" for the end.
+// update, "F" for the end of a whole archive, "F!" for a failed one.
 class Reports {
 public:
     std::function<void(const NotiData&)> Callback() {
@@ -43,7 +43,9 @@ public:
                 text << "U" << std::any_cast<float>(data.evParam);
                 mSeen.push_back(text.str());
             } else {
-                mSeen.push_back(data.evName == NotiConst::EXTRACT_FINISH && !data.evParam.has_value() ? "F" : "?");
+                // "F" for a whole archive, "F!" for one that failed.
+                const bool* unpacked = std::any_cast<bool>(&data.evParam);
+                mSeen.push_back(data.evName != NotiConst::EXTRACT_FINISH || !unpacked ? "?" : *unpacked ? "F" : "F!");
             }
         };
     }
@@ -53,7 +55,7 @@ public:
     }
     int Finishes() const {
         const auto seen = Seen();
-        return static_cast<int>(std::count(seen.begin(), seen.end(), "F"));
+        return static_cast<int>(std::count_if(seen.begin(), seen.end(), [](auto& s) { return s.starts_with("F"); }));
     }
 
 private:
@@ -172,7 +174,7 @@ TEST_F(ThreadManagerTest, FailuresAreLoggedAndStillFinish) {
         manager->AddEvent({NotiConst::EXTRACT_STREAM, {std::string(c.path), (dataDir / "cache").string() + "/"}},
                           reports.Callback());
         ASSERT_TRUE(WaitFor([&] { return reports.Finishes() == 1; }));
-        EXPECT_THAT(reports.Seen(), ElementsAre("F"));
+        EXPECT_THAT(reports.Seen(), ElementsAre("F!")) << "the finish says the archive failed";
         ASSERT_EQ(log->Lines().size(), 1u);
         EXPECT_EQ(log->Lines()[0].level, platform::LogLevel::Error);
         EXPECT_THAT(log->Lines()[0].text, HasSubstr("ExtractStream failed: "));

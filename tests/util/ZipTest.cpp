@@ -1,4 +1,4 @@
-#include "boot/Zip.h"
+#include "util/Zip.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "boot/Zip.h"
+#include "util/Zip.h"
 
 #include <fcntl.h>
 #include <stdlib.h>
