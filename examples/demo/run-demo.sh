@@ -35,4 +35,4 @@ XML
 printf 'ASSET#%scontent/\nGREETING#hello from the config server\n' "$address" >"$out/server/config/$version/config.txt"
 
 echo "Content served at $address (requests in $out/serve.log)"
-"$bin/gamehost" --package "$out/package" --data "$out/data" --screen 1080x1920 --headless --seconds 5 --print-tree
+"$bin/gamehost" --package "$out/package" --data "$out/data" --screen 1080x1920 --headless --realtime --seconds 4 --print-tree
