@@ -19,6 +19,7 @@
 #include "platform/PersistentStore.h"
 #include "platform/Strings.h"
 #include "platform/XmlReader.h"
+#include "util/FileDigests.h"
 #include "util/Util.h"
 
 namespace host {
@@ -49,12 +50,16 @@ constexpr const char* kVersionKey = "Version";
 
 std::string Stamp() { return "?r=" + std::to_string(Util::GetTime()); }
 
+// A whole decimal number, blanks around it allowed; value is untouched otherwise.
 template <class T>
 bool ParseNumber(std::string_view text, T& value) {
     text = platform::TrimBlanks(text);
     if (text.starts_with('+')) text.remove_prefix(1);
-    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    return error == std::errc() && end == text.data() + text.size() && !text.empty();
+    T parsed{};
+    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), parsed);
+    if (text.empty() || error != std::errc() || end != text.data() + text.size()) return false;
+    value = parsed;
+    return true;
 }
 
 std::string ReadBytes(const std::string& path) {
@@ -113,28 +118,49 @@ void ReadCachedManifest(const std::string& path, GameManager::VersionTable& tabl
     }
 }
 
-void Compare(const GameManager::VersionTable& local, const GameManager::VersionTable& remote,
-             std::vector<std::string>& files) {
+// Which remote files to fetch, in manifest order. Files that only their
+// digest can clear are hashed on worker threads while frames go on; log lines
+// still follow the manifest.
+platform::Task Compare(const GameManager::VersionTable& local, const GameManager::VersionTable& remote,
+                       std::vector<std::string>& files) {
+    enum class Verdict { Skip, Refused, Fetch, Hash };
     const std::string cache = AppConst::CachePath();
+    auto judge = [&](const std::string& name) {
+        if (GameManager::FilterAssetBundle(name)) return Verdict::Skip;  // not for this device
+        if (!platform::StaysInside(name)) return Verdict::Refused;
+        if (!std::filesystem::exists(cache + name)) return Verdict::Fetch;
+        auto cached = local.digests.find(name);
+        if (cached != local.digests.end() && cached->second == remote.digests.at(name)) return Verdict::Skip;
+        return Verdict::Hash;
+    };
+    std::vector<Verdict> verdicts;
+    std::vector<std::string> hashed;
     for (const std::string& name : remote.names) {
-        if (GameManager::FilterAssetBundle(name)) continue;
-        if (!platform::StaysInside(name)) {
-            Util::LogError("Refused manifest name outside the cache: " + name);
-            continue;
+        verdicts.push_back(judge(name));
+        if (verdicts.back() == Verdict::Hash) hashed.push_back(cache + name);
+    }
+    std::shared_ptr<FileDigests> digests;
+    if (!hashed.empty()) {
+        digests = std::make_shared<FileDigests>(std::move(hashed));
+        co_await Wait::For(digests);
+    }
+    size_t next = 0;
+    for (size_t i = 0; i < verdicts.size(); ++i) {
+        const std::string& name = remote.names[i];
+        switch (verdicts[i]) {
+            case Verdict::Skip: break;
+            case Verdict::Refused: Util::LogError("Refused manifest name outside the cache: " + name); break;
+            case Verdict::Fetch: files.push_back(name); break;
+            case Verdict::Hash: {
+                const size_t k = next++;
+                if (!digests->Errors()[k].empty())
+                    Util::LogError(digests->Errors()[k] + "; " + name + " is fetched again");
+                else if (digests->Digests()[k] == remote.digests.at(name))
+                    break;
+                files.push_back(name);
+                break;
+            }
         }
-        const std::string path = cache + name;
-        if (!std::filesystem::exists(path)) {
-            files.push_back(name);
-            continue;
-        }
-        const std::string& digest = remote.digests.at(name);
-        if (auto cached = local.digests.find(name); cached != local.digests.end() && cached->second == digest) continue;
-        try {
-            if (Util::MD5File(path) == digest) continue;
-        } catch (const std::exception& e) {
-            Util::LogError(std::string(e.what()) + "; " + name + " is fetched again");
-        }
-        files.push_back(name);
     }
 }
 
@@ -287,7 +313,7 @@ platform::Task GameManager::CheckVersion() {
         VersionTable remoteBundles;
         DecodeVersionFile(remoteBundleText, remoteBundles);
         std::vector<std::string> bundleFiles;
-        CompareVersionFile(localBundles, remoteBundles, bundleFiles);
+        co_await CompareVersionFile(localBundles, remoteBundles, bundleFiles);
 
         UpdateView(LANG[6], 1);
         VersionTable localData;
@@ -308,7 +334,7 @@ platform::Task GameManager::CheckVersion() {
         VersionTable remoteData;
         DecodeVersionFile(remoteDataText, remoteData);
         std::vector<std::string> dataFiles;
-        CompareDataVersionFile(localData, remoteData, dataFiles);
+        co_await CompareDataVersionFile(localData, remoteData, dataFiles);
 
         if (bundleFiles.empty() && dataFiles.empty()) {
             UpdateComplete();
@@ -411,14 +437,14 @@ bool GameManager::FilterAssetBundle(std::string_view abname) {
     return !abname.starts_with(AppConst::Is32Bit() ? "lua32" : "lua64");
 }
 
-void GameManager::CompareVersionFile(const VersionTable& local, const VersionTable& remote,
-                                     std::vector<std::string>& files) {
-    Compare(local, remote, files);
+platform::Task GameManager::CompareVersionFile(const VersionTable& local, const VersionTable& remote,
+                                               std::vector<std::string>& files) {
+    return Compare(local, remote, files);
 }
 
-void GameManager::CompareDataVersionFile(const VersionTable& local, const VersionTable& remote,
-                                         std::vector<std::string>& files) {
-    Compare(local, remote, files);
+platform::Task GameManager::CompareDataVersionFile(const VersionTable& local, const VersionTable& remote,
+                                                   std::vector<std::string>& files) {
+    return Compare(local, remote, files);
 }
 
 }  // namespace host

@@ -42,10 +42,12 @@ public:
 
     static void DecodeVersionFile(std::string_view content, VersionTable& table);
     static bool FilterAssetBundle(std::string_view abname);
-    static void CompareVersionFile(const VersionTable& local, const VersionTable& remote,
-                                   std::vector<std::string>& files);
-    static void CompareDataVersionFile(const VersionTable& local, const VersionTable& remote,
-                                       std::vector<std::string>& files);
+    // Frame tasks: files that only their digest can clear are hashed off the
+    // main thread. `files` must outlive the task.
+    static platform::Task CompareVersionFile(const VersionTable& local, const VersionTable& remote,
+                                             std::vector<std::string>& files);
+    static platform::Task CompareDataVersionFile(const VersionTable& local, const VersionTable& remote,
+                                                 std::vector<std::string>& files);
 
 private:
     // Fetches each name below baseUrl into the cache, retrying every 2 s.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <coroutine>
 #include <cstdint>
 #include <exception>
@@ -12,18 +13,19 @@ class Component;
 class Engine;
 struct TaskState;
 
-// Something a frame task can wait for: an HTTP request, an archive job...
-// The frame loop polls it once per frame.
+// Something a frame task can wait for: an HTTP request, work on other
+// threads... The frame loop polls it once per frame; it may finish on any
+// thread, and what it made is visible to whoever sees it done.
 class AsyncOperation {
 public:
     virtual ~AsyncOperation() = default;
-    bool IsDone() const { return mDone; }
+    bool IsDone() const { return mDone.load(std::memory_order_acquire); }
 
 protected:
-    void Finish() { mDone = true; }
+    void Finish() { mDone.store(true, std::memory_order_release); }
 
 private:
-    bool mDone = false;
+    std::atomic<bool> mDone{false};
 };
 
 // A frame task: a coroutine run by the frame loop and owned by a component.

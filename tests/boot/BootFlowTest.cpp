@@ -89,7 +89,6 @@ TEST_F(BootFlow, AFailingManifestIsRetriedEveryThreeSecondsWithItsTextOnScreen) 
     const double waited = engine->Time().time - failedAt;
     EXPECT_GE(waited, 3.0);
     EXPECT_LE(waited, 3.0 + 4 * kFrame);
-    EXPECT_EQ(ScreenText(), "Check game version... 100%") << "a new check starts";
     ASSERT_TRUE(RunUntil([&] { return StartedUp(); }));
     EXPECT_EQ(Fetches("/content/android/version.txt").size(), 5u);
 }

@@ -9,6 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <sstream>
+
 #include <csignal>
 #include <filesystem>
 #include <optional>
@@ -100,7 +103,16 @@ TEST_F(GamepackServe, ServesFilesByPathAndKeepsToTheFolder) {
     const auto result = server->Wait();
     EXPECT_EQ(result.status, 0);
     EXPECT_EQ(result.out, "");
-    EXPECT_EQ(result.err, expectedLog);
+    // One line per request; requests on different connections are answered
+    // on different threads, so their lines may come in any order.
+    auto lines = [](const std::string& text) {
+        std::vector<std::string> all;
+        std::istringstream in(text);
+        for (std::string line; std::getline(in, line);) all.push_back(line);
+        std::sort(all.begin(), all.end());
+        return all;
+    };
+    EXPECT_EQ(lines(result.err), lines(expectedLog));
 }
 
 TEST_F(GamepackServe, LogsControlCharactersEscaped) {
