@@ -5,6 +5,9 @@
 #include <set>
 
 #include "boot/BootFlowFixture.h"
+#include "boot/GameManager.h"
+#include "core/AppFacade.h"
+#include "net/ThreadManager.h"
 #include "core/AppConst.h"
 #include "platform/PersistentStore.h"
 #include "util/Util.h"
@@ -213,6 +216,21 @@ TEST_F(BootFlow, TheFirstStartUnpacksThePackageOnceAndTheVersionCheckUsesIt) {
     ASSERT_TRUE(RunUntil([&] { return StartedUp(); }));
     EXPECT_FALSE((*log)->Contains("Extract zip file finish.")) << "a second start skips unpacking";
     EXPECT_EQ(Fetches("/content/android/ui.ab").size(), 1u);
+}
+
+TEST_F(BootFlow, AnUnpackingAfterTheWorkerWasRemovedGetsANewWorker) {
+    Pack({{"ui.ab", "packaged"}});
+    Publish("android", {{"ui.ab", "packaged"}});
+    Start();
+    ASSERT_TRUE(RunUntil([&] { return StartedUp(); }));
+    RunUntil([] { return false; }, 2);
+    ASSERT_EQ(AppFacade::Instance().GetManager<ThreadManager>(), nullptr) << "removed before Startup";
+
+    engine->Store().DeleteKey("Version");
+    auto* game = AppFacade::Instance().GetManager<GameManager>();
+    game->StartTask(game->ExtractFile());
+    ASSERT_TRUE(RunUntil([&] { return engine->Store().GetString("Version") == kVersion; }));
+    EXPECT_EQ(CachedFile("ui.ab"), "packaged");
 }
 
 }  // namespace
