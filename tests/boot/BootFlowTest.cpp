@@ -218,6 +218,32 @@ TEST_F(BootFlow, TheFirstStartUnpacksThePackageOnceAndTheVersionCheckUsesIt) {
     EXPECT_EQ(Fetches("/content/android/ui.ab").size(), 1u);
 }
 
+TEST_F(BootFlow, ASettingsFileBehindAnAddressIsFetched) {
+    std::filesystem::create_directories(site / "pkg");
+    std::filesystem::copy_file(packageDir / "Setting.xml", site / "pkg" / "Setting.xml");
+    Start();
+    SetFacts([&](platform::DeviceFacts& facts) { facts.packageRoot = server->Url("/pkg"); });
+    ASSERT_TRUE(RunUntil([&] { return StartedUp(); }));
+    EXPECT_EQ(Fetches("/pkg/Setting.xml").size(), 1u);
+}
+
+TEST_F(BootFlow, AnUnreadableSettingsFileStopsTheBoot) {
+    for (const char* setting : {"", "<settings><setting version=\"1.0\" server=\"x\"/></settings>",
+                                "<settings><setting version=\"1.0\" build=\"ten\"/></settings>", "<unclosed"}) {
+        SCOPED_TRACE(setting);
+        if (*setting)
+            std::ofstream(packageDir / "Setting.xml") << setting;
+        else
+            std::filesystem::remove(packageDir / "Setting.xml");
+        Start();
+        RunUntil([] { return false; }, 20);
+        EXPECT_TRUE(server->Requests().empty());
+        bool reported = false;
+        for (auto& line : (*log)->Lines()) reported |= line.level == platform::LogLevel::Error;
+        EXPECT_TRUE(reported);
+    }
+}
+
 TEST_F(BootFlow, AnUnpackingAfterTheWorkerWasRemovedGetsANewWorker) {
     Pack({{"ui.ab", "packaged"}});
     Publish("android", {{"ui.ab", "packaged"}});
