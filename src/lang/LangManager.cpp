@@ -1,7 +1,49 @@
 #include "lang/LangManager.h"
 
+#include "core/AppConst.h"
+#include "platform/Device.h"
+#include "platform/Engine.h"
+#include "platform/PersistentStore.h"
+#include "util/Util.h"
+
 namespace host {
 
 HOST_DESCRIBE(LangManager) {}
+
+void LangManager::Initialize() {
+    Manager::Initialize();
+    mFonts = {{ZH_CN, "zh"}, {ZH_HK, "hk"}, {ENG, "zh"}, {TH, "th"}, {KR, "kr"}};
+    mCurrency = {{ZH_CN, "$"}, {ZH_HK, "$"}, {ENG, "$"}, {TH, "$"}, {KR, "$"}};
+    const std::string& system = platform::Device::Facts().systemLanguage;
+    Util::Log("System Language: " + system);
+    const std::string saved = GetEngine().Store().GetString(SAVE_KEY);
+    if (system == "Korean")
+        mValue = KR;
+    else if (!saved.empty())
+        mValue = saved;
+    else if (system == "Chinese" || system == "ChineseSimplified" || system == "ChineseTraditional")
+        mValue = ZH_CN;
+    else
+        mValue = ENG;
+    Util::Log("Current Language: " + mValue);
+}
+
+void LangManager::Change(const std::string& code) {
+    mValue = code;
+    GetEngine().Store().SetString(SAVE_KEY, code);
+}
+
+std::string LangManager::Current() const { return AppConst::IsMultiLanguage ? mValue : ENG; }
+
+const std::string& LangManager::Entry(const std::map<std::string, std::string>& table) const {
+    auto it = table.find(Current());
+    return it != table.end() ? it->second : table.at(ENG);
+}
+
+std::string LangManager::Currency() const { return Entry(mCurrency); }
+
+std::string LangManager::Font() const { return Entry(mFonts); }
+
+bool LangManager::Enabled() const { return AppConst::IsMultiLanguage; }
 
 }  // namespace host
