@@ -1,0 +1,150 @@
+#include "BootBench.h"
+
+#include <httplib.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <fstream>
+#include <mutex>
+#include <optional>
+#include <stdexcept>
+
+#include "core/AppConst.h"
+#include "core/AppFacade.h"
+#include "core/Config.h"
+#include "platform/Engine.h"
+#include "platform/Log.h"
+#include "platform/PackageReader.h"
+#include "platform/PersistentStore.h"
+#include "util/Util.h"
+
+namespace host::bench {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr double kFrame = 1.0 / 60;
+// Long enough for any of the boots measured; a boot stuck in its retries
+// fails the benchmark instead of holding it for ever.
+constexpr auto kGiveUp = std::chrono::seconds(120);
+
+// Notes when the boot sends "Startup", and the last error on the way there.
+class StartupSink final : public platform::LogSink {
+public:
+    void Write(platform::LogLevel level, std::string_view message) override {
+        const std::lock_guard lock(mMutex);
+        if (message == "App Startup...") mStartup = Clock::now();
+        if (level == platform::LogLevel::Error) mLastError = message;
+    }
+    std::optional<Clock::time_point> Startup() const {
+        const std::lock_guard lock(mMutex);
+        return mStartup;
+    }
+    std::string LastError() const {
+        const std::lock_guard lock(mMutex);
+        return mLastError;
+    }
+
+private:
+    mutable std::mutex mMutex;  // the worker thread logs too
+    std::optional<Clock::time_point> mStartup;
+    std::string mLastError = "(none)";
+};
+
+// What a new process starts with.
+void ResetConstants() {
+    AppConst::AppVersion.clear();
+    AppConst::ConfigURI.clear();
+    AppConst::AppChannel.clear();
+    AppConst::AppBuild = 0;
+    AppConst::IsVerify = false;
+    AppConst::IsLogger = true;
+    AppConst::IsDebug = false;
+    AppConst::IsShowSplash = false;
+    Config::Set("");
+}
+
+}  // namespace
+
+BootBench::BootBench() : mServer(std::make_unique<httplib::Server>()) {
+    std::string pattern = (std::filesystem::temp_directory_path() / "host_bench_XXXXXX").string();
+    if (!::mkdtemp(pattern.data())) throw std::runtime_error("cannot create " + pattern);
+    mDir = pattern;
+    std::filesystem::copy(HOST_SOURCE_DIR "/examples/demo/package", mDir / "package",
+                          std::filesystem::copy_options::recursive);
+    mFacts = platform::Device::Facts();
+    mFacts.persistentDataPath = (mDir / "data").string();
+    mFacts.packageRoot = (mDir / "package").string();
+    // As on a device that has unpacked this version's package before.
+    platform::PersistentStore(mFacts.persistentDataPath + "/prefs.db").SetString("Version", kVersion);
+
+    // Every request of a boot on one connection, as a real server allows.
+    mServer->set_keep_alive_max_count(1'000'000);
+    // Headers and body go out in separate writes; Nagle's algorithm would
+    // hold the body back for a delayed acknowledgement.
+    mServer->set_tcp_nodelay(true);
+    mPort = mServer->bind_to_any_port("127.0.0.1");
+    if (mPort <= 0) throw std::runtime_error("cannot bind the content server");
+    WriteFile(mDir / "package/Setting.xml",
+              "<?xml version=\"1.0\"?>\n<settings>\n  <setting version=\"" + std::string(kVersion) +
+                  "\" build=\"10\" channel=\"bench\" server=\"" + Url("/config") + "\" />\n</settings>\n");
+    WriteFile(mDir / "site/config" / kVersion / "config.txt", "ASSET#" + Url("/content/") + "\n");
+    WriteFile(Bundles() / "version.txt", "");
+    WriteFile(mDir / "site/content/data/xversion.txt", "");
+    if (!mServer->set_mount_point("/", (mDir / "site").string())) throw std::runtime_error("cannot serve the site");
+    mThread = std::thread([this] { mServer->listen_after_bind(); });
+    // A stop before the accept loop runs would be lost.
+    while (!mServer->is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
+
+BootBench::~BootBench() {
+    mServer->stop();
+    mThread.join();
+    std::filesystem::remove_all(mDir);
+}
+
+std::string BootBench::Url(std::string_view path) const {
+    return "http://127.0.0.1:" + std::to_string(mPort) + std::string(path);
+}
+
+std::string BootBench::ManifestLine(const std::string& name, std::string_view bytes) {
+    return name + "|" + Util::MD5(bytes) + "|" + std::to_string(bytes.size()) + "\n";
+}
+
+void BootBench::WriteFile(const std::filesystem::path& path, std::string_view bytes) {
+    std::filesystem::create_directories(path.parent_path());
+    std::ofstream out(path, std::ios::binary);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    if (!out.flush()) throw std::runtime_error("cannot write " + path.string());
+}
+
+void BootBench::Sync() { ::sync(); }
+
+double BootBench::Boot() {
+    const platform::DeviceFacts saved = platform::Device::Facts();
+    platform::Device::SetFacts(mFacts);
+    AppFacade::Reset();
+    ResetConstants();
+    auto sink = std::make_shared<StartupSink>();
+    platform::Log::ClearSinks();
+    platform::Log::AddSink(sink);
+
+    std::optional<Clock::time_point> startup;
+    const auto start = Clock::now();
+    {
+        platform::Engine engine(std::make_shared<platform::PackageReader>(mFacts.packageRoot));
+        if (engine.LoadScene(0))
+            while (!(startup = sink->Startup()) && Clock::now() - start < kGiveUp) engine.RunFrame(kFrame);
+    }
+
+    AppFacade::Reset();
+    ResetConstants();
+    platform::Log::ClearSinks();
+    platform::Log::AddSink(std::make_shared<platform::ConsoleSink>());
+    platform::Device::SetFacts(saved);
+    if (!startup) throw std::runtime_error("the boot did not reach Startup; last error: " + sink->LastError());
+    return std::chrono::duration<double>(*startup - start).count();
+}
+
+}  // namespace host::bench
