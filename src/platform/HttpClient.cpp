@@ -189,10 +189,15 @@ std::shared_ptr<HttpRequest> HttpClient::Start(std::string url, const std::funct
         const CURLMcode added = curl_multi_add_handle(mMulti.get(), easy);
         if (added != CURLM_OK) transfer->error = curl_multi_strerror(added);
     }
-    if (!transfer->error.empty())
+    if (!transfer->error.empty()) {
         request->Complete(std::move(transfer->error), "");
-    else
-        mTransfers.push_back(std::move(transfer));
+        return request;
+    }
+    mTransfers.push_back(std::move(transfer));
+    // Sent now rather than at the next frame's poll: on a device every frame
+    // of latency costs each request 16 ms. Completions wait for that poll.
+    int running = 0;
+    curl_multi_perform(mMulti.get(), &running);
     return request;
 }
 
