@@ -48,7 +48,7 @@ void EngineFrame(benchmark::State& state) {
     Scene scene;
     for (auto _ : state) scene.engine.RunFrame(kFrame);
 }
-BENCHMARK(EngineFrame)->Name("Engine.RunFrame/10000 updates");
+BENCHMARK(EngineFrame)->Name("Engine.RunFrame/10000 updates")->Repetitions(5);
 
 void SameComponents(benchmark::State& state) {
     Scene scene;
@@ -57,7 +57,7 @@ void SameComponents(benchmark::State& state) {
         benchmark::ClobberMemory();
     }
 }
-BENCHMARK(SameComponents)->Name("virtual calls on the same components/10000");
+BENCHMARK(SameComponents)->Name("virtual calls on the same components/10000")->Repetitions(5);
 
 void BareObjects(benchmark::State& state) {
     std::vector<std::unique_ptr<BareTicker>> owned;
@@ -71,7 +71,7 @@ void BareObjects(benchmark::State& state) {
         benchmark::ClobberMemory();
     }
 }
-BENCHMARK(BareObjects)->Name("virtual calls on 16-byte objects/10000");
+BENCHMARK(BareObjects)->Name("virtual calls on 16-byte objects/10000")->Repetitions(5);
 
 const bool kCompared = Ratio::Compare("Engine.RunFrame/10000 updates", "virtual calls on the same components/10000") &&
                        Ratio::Compare("Engine.RunFrame/10000 updates", "virtual calls on 16-byte objects/10000");
