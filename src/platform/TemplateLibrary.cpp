@@ -42,8 +42,6 @@ std::vector<std::string> TemplateLibrary::SceneList() const {
     return files;
 }
 
-int TemplateLibrary::SceneCount() const { return static_cast<int>(SceneList().size()); }
-
 TemplateLibrary::SceneFile TemplateLibrary::Scene(int buildIndex) const {
     const auto files = SceneList();
     if (buildIndex < 0 || buildIndex >= static_cast<int>(files.size()))

@@ -27,7 +27,6 @@ public:
         std::vector<ObjectTemplate> objects;
     };
     SceneFile Scene(int buildIndex) const;
-    int SceneCount() const;
 
 private:
     std::vector<std::string> SceneList() const;

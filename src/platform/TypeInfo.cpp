@@ -98,13 +98,6 @@ const TypeInfo* TypeRegistry::Find(std::string_view name) {
     return it == r.types.end() ? nullptr : it->second;
 }
 
-std::vector<const TypeInfo*> TypeRegistry::All() {
-    auto& r = TheRegistry();
-    std::lock_guard lock(r.mutex);
-    std::vector<const TypeInfo*> all;
-    for (auto& [name, type] : r.types) all.push_back(type);
-    return all;
-}
 
 const TypeInfo& Object::StaticType() {
     static const TypeInfo info = [] {

@@ -122,7 +122,6 @@ class TypeRegistry {
 public:
     static void Add(const TypeInfo& type);
     static const TypeInfo* Find(std::string_view name);
-    static std::vector<const TypeInfo*> All();
 };
 
 template <class T>
