@@ -67,13 +67,13 @@ private:
         return it->get<std::string>();
     }
 
-    void Add(ObjectTemplate::Node& node, ObjectTemplate::ComponentSpec spec, const std::string& path) const {
-        if (!spec.type->IsA(Transform::StaticType())) {
-            node.components.push_back(std::move(spec));
+    void Add(ObjectTemplate::Node& node, ObjectTemplate::ComponentSpec entry, const std::string& path) const {
+        if (!entry.type->IsA(Transform::StaticType())) {
+            node.components.push_back(std::move(entry));
             return;
         }
         if (node.transform.type) Fail(path, "more than one transform");
-        node.transform = std::move(spec);
+        node.transform = std::move(entry);
     }
 
     ObjectTemplate::ComponentSpec Component(const json& j, const std::string& path) const {
@@ -84,18 +84,18 @@ private:
         const TypeInfo* type = TypeRegistry::Find(name);
         const bool isTransform = type && type->IsA(Transform::StaticType());
         if (!type || (!type->create && !isTransform)) Fail(path, "unknown component type '" + name + "'");
-        ObjectTemplate::ComponentSpec spec{type, {}};
+        ObjectTemplate::ComponentSpec entry{type, {}};
         for (auto& [key, value] : j.items()) {
             if (key == "type") continue;
             const FieldInfo* field = type->FindField(key);
             if (!field || !field->set) Fail(path, "component '" + name + "' has no field '" + key + "'");
             try {
-                spec.fields.emplace_back(field, ValueOf(value, field->kind));
+                entry.fields.emplace_back(field, ValueOf(value, field->kind));
             } catch (const FieldTypeError& e) {
                 Fail(path, "field '" + key + "' of '" + name + "' " + e.what());
             }
         }
-        return spec;
+        return entry;
     }
 
     static Value ValueOf(const json& j, ValueKind kind) {
@@ -137,8 +137,8 @@ private:
     const std::string& mSource;
 };
 
-void Apply(Object& target, const ObjectTemplate::ComponentSpec& spec) {
-    for (auto& [field, value] : spec.fields) field->set(target, value);
+void Apply(Object& target, const ObjectTemplate::ComponentSpec& entry) {
+    for (auto& [field, value] : entry.fields) field->set(target, value);
 }
 
 }  // namespace
@@ -170,7 +170,7 @@ SceneObject& ObjectTemplate::BuildNode(Engine& engine, const Node& node, SceneOb
     // The transform first, now that the parent is known: a UIRect places
     // itself within its parent's rectangle.
     Apply(object.GetTransform(), node.transform);
-    for (auto& spec : node.components) Apply(*object.AddComponent(spec.type->create()), spec);
+    for (auto& entry : node.components) Apply(*object.AddComponent(entry.type->create()), entry);
     for (auto& child : node.children) BuildNode(engine, child, &object);
     return object;
 }
