@@ -289,27 +289,34 @@ platform::Task GameManager::ExtractFile() {
     co_await CheckVersion();
 }
 
+platform::Task GameManager::FetchManifest(std::string url, const char* logLabel, const char* failure,
+                                          const char* screen, std::string& text, bool& fetched) {
+    Util::Log(logLabel + url);
+    auto request = GetEngine().Http().Get(url);
+    co_await Wait::For(request);
+    fetched = !request->Failed();
+    if (fetched) {
+        text = request->Text();
+        co_return;
+    }
+    Util::LogError(failure + url + "\n" + request->Error());
+    UpdateView(screen + request->Error(), 0);
+    request.reset();
+    co_await Wait::Seconds(3);
+}
+
 platform::Task GameManager::CheckVersion() {
-    auto& http = GetEngine().Http();
     for (;;) {
         const std::string cache = AppConst::CachePath();
         UpdateView(LANG[4], 1);
         Util::CreateFolder(cache);
         VersionTable localBundles;
         ReadCachedManifest(cache + AppConst::VerionName, localBundles);
-        std::string url = AppConst::AssetBundleURI() + AppConst::VerionName + Stamp();
-        Util::Log("check game version: " + url);
-        auto request = http.Get(url);
-        co_await Wait::For(request);
-        if (request->Failed()) {
-            Util::LogError("Failed to load version file: " + url + "\n" + request->Error());
-            UpdateView(LANG[5] + request->Error(), 0);
-            request.reset();
-            co_await Wait::Seconds(3);
-            continue;
-        }
-        const std::string remoteBundleText = request->Text();
-        request.reset();
+        std::string remoteBundleText;
+        bool fetched = false;
+        co_await FetchManifest(AppConst::AssetBundleURI() + AppConst::VerionName + Stamp(), "check game version: ",
+                               "Failed to load version file: ", LANG[5], remoteBundleText, fetched);
+        if (!fetched) continue;
         VersionTable remoteBundles;
         DecodeVersionFile(remoteBundleText, remoteBundles);
         std::vector<std::string> bundleFiles;
@@ -318,19 +325,10 @@ platform::Task GameManager::CheckVersion() {
         UpdateView(LANG[6], 1);
         VersionTable localData;
         ReadCachedManifest(cache + AppConst::XVersionName, localData);
-        url = AppConst::DataURI() + AppConst::XVersionName + Stamp();
-        Util::Log("check data version: " + url);
-        request = http.Get(url);
-        co_await Wait::For(request);
-        if (request->Failed()) {
-            UpdateView(LANG[7] + request->Error(), 0);
-            Util::LogError("Failed to load data version file: " + url + "\n" + request->Error());
-            request.reset();
-            co_await Wait::Seconds(3);
-            continue;
-        }
-        const std::string remoteDataText = request->Text();
-        request.reset();
+        std::string remoteDataText;
+        co_await FetchManifest(AppConst::DataURI() + AppConst::XVersionName + Stamp(), "check data version: ",
+                               "Failed to load data version file: ", LANG[7], remoteDataText, fetched);
+        if (!fetched) continue;
         VersionTable remoteData;
         DecodeVersionFile(remoteDataText, remoteData);
         std::vector<std::string> dataFiles;

@@ -50,6 +50,10 @@ public:
                                                  std::vector<std::string>& files);
 
 private:
+    // GETs a manifest as text; on failure logs and shows the error and waits
+    // 3 s. `fetched` tells which.
+    platform::Task FetchManifest(std::string url, const char* logLabel, const char* failure, const char* screen,
+                                 std::string& text, bool& fetched);
     // Fetches each name below baseUrl into the cache, retrying every 2 s.
     platform::Task Download(std::string baseUrl, const VersionTable& remote,
                             const std::vector<std::string>& files, const char* label, const char* failure,
