@@ -25,7 +25,7 @@ std::unique_ptr<Window> Window::Open(int width, int height) {
     const double scale = std::min({1.0, static_cast<double>(usable.w) / width, static_cast<double>(usable.h) / height});
     const int w = std::max(1, static_cast<int>(width * scale)), h = std::max(1, static_cast<int>(height * scale));
     window->mWindow.reset(SDL_CreateWindow("gamehost", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, 0));
-    if (window->mWindow) window->mRenderer.reset(SDL_CreateRenderer(window->mWindow.get(), -1, 0));
+    if (window->mWindow) window->mRenderer.reset(SDL_CreateRenderer(window->mWindow.get(), -1, SDL_RENDERER_SOFTWARE));
     if (window->mRenderer) {
         SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");  // a smooth picture when scaled down
         window->mFrame.reset(SDL_CreateTexture(window->mRenderer.get(), SDL_PIXELFORMAT_ARGB8888,
