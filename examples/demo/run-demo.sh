@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Packs the example content with gamepack, serves it on 127.0.0.1 and boots
 # gamehost through settings, config, extraction, the version check and the
-# downloads. Usage: run-demo.sh BUILD_DIR
+# downloads, then writes a picture of the last frame. The example package's
+# font is copied in by the build's configure step. Usage: run-demo.sh BUILD_DIR
 set -euo pipefail
 bin=$(cd "${1:?usage: run-demo.sh BUILD_DIR}" && pwd)
 here=$(cd "$(dirname "$0")" && pwd)
@@ -35,4 +36,6 @@ XML
 printf 'ASSET#%scontent/\nGREETING#hello from the config server\n' "$address" >"$out/server/config/$version/config.txt"
 
 echo "Content served at $address (requests in $out/serve.log)"
-"$bin/gamehost" --package "$out/package" --data "$out/data" --screen 1080x1920 --headless --realtime --seconds 4 --print-tree
+"$bin/gamehost" --package "$out/package" --data "$out/data" --screen 1080x1920 --headless --realtime --seconds 4 --print-tree \
+    --screenshot "$out/last-frame.png"
+echo "Last frame written to $out/last-frame.png"

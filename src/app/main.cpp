@@ -1,5 +1,6 @@
-// gamehost: runs the host on an installed package, headless on a virtual or
-// a real clock.
+// gamehost: runs the host on an installed package, on a virtual or a real
+// clock, in a window when there is a display, and can write the last frame
+// as a picture.
 #include <atomic>
 #include <chrono>
 #include <csignal>
@@ -20,6 +21,9 @@
 #include "platform/Log.h"
 #include "platform/PackageReader.h"
 #include "platform/SceneDump.h"
+#include "platform/desktop/OffscreenFrame.h"
+#include "platform/desktop/TtfFont.h"
+#include "platform/desktop/Window.h"
 
 namespace {
 
@@ -39,7 +43,10 @@ struct Options {
     std::string logLevel = "info";
     std::string logFile;
     bool printTree = false;
+    std::string screenshot;
 };
+
+constexpr const char* kDefaultFont = "fonts/DejaVuSans.ttf";
 
 std::atomic<bool> gStop{false};
 
@@ -86,13 +93,13 @@ void SetUpLog(const Options& o) {
     }
 }
 
-void Run(Engine& engine, const Options& o) {
+void Run(Engine& engine, const Options& o, desktop::Window* window) {
     using Clock = std::chrono::steady_clock;
     long frames = 0;
     double elapsed = 0;
     auto last = Clock::now();
     auto finished = [&] {
-        return gStop || engine.QuitRequested() || (o.frames && frames >= *o.frames) ||
+        return gStop || engine.QuitRequested() || (window && window->Closed()) || (o.frames && frames >= *o.frames) ||
                (o.seconds && elapsed + 1e-9 >= *o.seconds);
     };
     while (!finished()) {
@@ -122,7 +129,8 @@ int main(int argc, char** argv) {
     app.add_option("--language", o.language, "system language (English, Korean, ChineseSimplified...)")
         ->capture_default_str();
     app.add_option("--package-id", o.packageId, "application package identifier")->capture_default_str();
-    app.add_flag("--headless", o.headless, "run without a window");
+    app.add_flag("--headless", o.headless, "run without a window even when there is a display");
+    app.add_option("--screenshot", o.screenshot, "write the last frame to this PNG file when the run ends");
     auto* frames = app.add_option("--frames", o.frames, "stop after this many frames")->check(CLI::PositiveNumber);
     auto* seconds = app.add_option("--seconds", o.seconds, "stop after this much time")->check(CLI::PositiveNumber);
     frames->excludes(seconds);
@@ -159,9 +167,22 @@ int main(int argc, char** argv) {
     }
     Engine engine(package);
     host::AppFacade::Instance().RegisterMediator(std::make_unique<host::ConsoleProgress>());
+    const DeviceFacts& facts = Device::Facts();
+    std::unique_ptr<desktop::Window> window;
+    if (!o.headless) window = desktop::Window::Open(facts.screenWidth, facts.screenHeight);
+    std::unique_ptr<desktop::OffscreenFrame> frame;
+    if (window || !o.screenshot.empty()) {
+        frame = std::make_unique<desktop::OffscreenFrame>(facts.screenWidth, facts.screenHeight,
+                                                          desktop::TtfFont::FromPackage(*package, kDefaultFont));
+        engine.render.Subscribe([&] {
+            frame->Draw(engine);
+            if (window) window->Show(*frame);
+        });
+    }
     if (!engine.LoadScene(0)) return 1;
-    Run(engine, o);
+    Run(engine, o, window.get());
     if (o.printTree) std::fputs(SceneDump::Tree(engine).c_str(), stdout);
     engine.Shutdown();
+    if (!o.screenshot.empty() && !frame->SavePng(o.screenshot)) return 1;
     return 0;
 }

@@ -436,6 +436,7 @@ void Engine::RunFrame(double dt) {
     mTweens.Step();
     ResumeTasks(DueInFrame);
     Visit<&Component::LateUpdate>(kLateList, "LateUpdate");
+    render.Invoke();
     ResumeTasks(DueAtEndOfFrame);
     ProcessDestroys();
     Compact();

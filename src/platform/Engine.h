@@ -45,9 +45,9 @@ enum class LoadSceneMode { Single, Additive };
 // Owns the scene's objects and runs frames. Each RunFrame(dt) advances the
 // clock by dt, then runs, in order: the HTTP poll, pending Starts, fixed steps (each
 // followed by the tasks waiting for one), Update, repeating calls, tweens,
-// the tasks waiting for a frame, seconds or an operation, LateUpdate, the
-// end-of-frame tasks, and the destruction of everything destroyed during
-// the frame. The clock is whatever the caller says: virtual in tests and
+// the tasks waiting for a frame, seconds or an operation, LateUpdate,
+// render, the end-of-frame tasks, and the destruction of everything
+// destroyed during the frame. The clock is whatever the caller says: virtual in tests and
 // headless runs, measured in the executable.
 class Engine {
 public:
@@ -88,6 +88,9 @@ public:
     const FrameTime& Time() const { return mTime; }
     void SetTimeScale(double scale) { mTime.timeScale = scale; }
     TweenRunner& Tweens() { return mTweens; }
+    // Called once a frame after LateUpdate, when the frame's state is final:
+    // a back end draws here.
+    Event<> render;
     HttpClient& Http() { return mHttp; }
 
     // The persistent store, "prefs.db" in the data directory, opened on first use.

@@ -1,10 +1,15 @@
 #pragma once
 
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/Graphic.h"
+#include "platform/UIVertex.h"
 
 namespace host::platform {
+
+class Font;
 
 enum class TextAnchor {
     UpperLeft, UpperCenter, UpperRight,
@@ -18,8 +23,13 @@ class Text : public Graphic {
 
 public:
     std::string text;
+    std::shared_ptr<Font> font;  // none: the back end's default font
     int fontSize = 14;
     TextAnchor alignment = TextAnchor::UpperLeft;
+
+    // The triangle stream to draw, laid out with the given font at
+    // pixelsPerUnit and passed through the mesh modifiers on this object.
+    std::vector<UIVertex> BuildMesh(Font& resolvedFont, float pixelsPerUnit) const;
 };
 
 }  // namespace host::platform

@@ -1,0 +1,7 @@
+#include "platform/RawImage.h"
+
+namespace host::platform {
+
+HOST_DESCRIBE(RawImage) {}
+
+}  // namespace host::platform
