@@ -8,6 +8,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   nlohmann-json3-dev libcli11-dev libsqlite3-dev libssl-dev openssl
   libcurl4-openssl-dev libpugixml-dev libzip-dev zlib1g-dev libcpp-httplib-dev unzip curl coreutils nginx
+  clang libclang-rt-14-dev
 )
 
 missing=()
