@@ -222,9 +222,19 @@ std::unique_ptr<BundleFile> BundleFile::Open(const std::string& path) {
     }
     std::unique_ptr<BundleFile> file(new BundleFile);
     const auto size = static_cast<std::size_t>(status.st_size);
-    // A file too short for a header is refused by the index check; an empty
-    // one could not be mapped.
-    if (size >= kHeaderSize) {
+    // Setting up a mapping costs more than reading a small file whole.
+    if (size <= kReadWholeLimit) {
+        file->mBytes.resize(size);
+        std::size_t done = 0;
+        while (done < size) {
+            const auto count = ::read(fd, file->mBytes.data() + done, size - done);
+            if (count < 0 && errno == EINTR) continue;
+            if (count <= 0) break;  // a file shrunk meanwhile fails the size check
+            done += static_cast<std::size_t>(count);
+        }
+        file->mBytes.resize(done);
+        file->mData = file->mBytes;
+    } else {
         void* mapping = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0);
         if (mapping == MAP_FAILED) {
             const int error = errno;
@@ -264,7 +274,13 @@ BundleFile::~BundleFile() {
 const BundleAsset* BundleFile::Find(std::string_view name, AssetKind kind) const { return FindIn(mAssets, name, kind); }
 
 std::span<const BundleAsset> BundleFile::Named(std::string_view name) const {
-    return std::ranges::equal_range(mAssets, name, {}, &BundleAsset::name);
+    struct ByName {
+        bool operator()(const BundleAsset& asset, std::string_view key) const { return asset.name < key; }
+        bool operator()(std::string_view key, const BundleAsset& asset) const { return key < asset.name; }
+    };
+    const auto [first, last] = std::equal_range(mAssets.begin(), mAssets.end(), name, ByName{});
+    return std::span(mAssets).subspan(static_cast<std::size_t>(first - mAssets.begin()),
+                                      static_cast<std::size_t>(last - first));
 }
 
 std::vector<const BundleAsset*> BundleFile::SubAssets(std::string_view textureName) const {

@@ -43,6 +43,20 @@ std::string Sample() {
     return writer.Bytes();
 }
 
+void PutU32(std::string& bytes, std::size_t at, std::uint32_t value) {
+    for (int i = 0; i < 4; ++i) bytes[at + i] = static_cast<char>(value >> (8 * i));
+}
+
+void PutU64(std::string& bytes, std::size_t at, std::uint64_t value) {
+    for (int i = 0; i < 8; ++i) bytes[at + i] = static_cast<char>(value >> (8 * i));
+}
+
+std::uint64_t GetU64(const std::string& bytes, std::size_t at) {
+    std::uint64_t value = 0;
+    for (int i = 7; i >= 0; --i) value = value << 8 | static_cast<unsigned char>(bytes[at + i]);
+    return value;
+}
+
 class BundleFileTest : public testing::Test {
 protected:
     std::unique_ptr<BundleFile> OpenWritten(const std::string& bytes) {
@@ -159,6 +173,28 @@ TEST_F(BundleFileTest, PayloadsStartOnSixteenByteBoundaries) {
     }
 }
 
+// Past the size read whole, the file is mapped: the same checks, the same bytes.
+TEST_F(BundleFileTest, ALargeBundleIsMapped) {
+    std::string large(BundleFile::kReadWholeLimit + 1000, '\0');
+    for (std::size_t i = 0; i < large.size(); ++i) large[i] = static_cast<char>(i * 131 % 251);
+    BundleWriter writer;
+    writer.AddText("a.txt", "alpha");
+    writer.AddTexture("big.png", large, 512, 512);
+    auto bytes = writer.Bytes();
+
+    const auto bundle = OpenWritten(bytes);
+    ASSERT_TRUE(bundle);
+    EXPECT_EQ(bundle->Find("a.txt", AssetKind::Text)->bytes, "alpha");
+    EXPECT_EQ(bundle->Find("big.png", AssetKind::Texture)->bytes, large);
+
+    bytes.resize(bytes.size() - 1);
+    PutU64(bytes, 16, bytes.size());
+    ScopedCapture capture;
+    EXPECT_FALSE(OpenWritten(bytes));
+    EXPECT_THAT(capture->Texts(),
+                ElementsAre("Damaged bundle " + path + ": record 1: a payload runs past the end of the file"));
+}
+
 TEST_F(BundleFileTest, AnEmptyBundleIsJustAHeader) {
     const auto bytes = BundleWriter().Bytes();
     EXPECT_EQ(bytes.size(), BundleFile::kHeaderSize);
@@ -169,20 +205,6 @@ TEST_F(BundleFileTest, AnEmptyBundleIsJustAHeader) {
 }
 
 // Damage ---------------------------------------------------------------------
-
-void PutU32(std::string& bytes, std::size_t at, std::uint32_t value) {
-    for (int i = 0; i < 4; ++i) bytes[at + i] = static_cast<char>(value >> (8 * i));
-}
-
-void PutU64(std::string& bytes, std::size_t at, std::uint64_t value) {
-    for (int i = 0; i < 8; ++i) bytes[at + i] = static_cast<char>(value >> (8 * i));
-}
-
-std::uint64_t GetU64(const std::string& bytes, std::size_t at) {
-    std::uint64_t value = 0;
-    for (int i = 7; i >= 0; --i) value = value << 8 | static_cast<unsigned char>(bytes[at + i]);
-    return value;
-}
 
 // Where the record of that kind and name begins in the index.
 std::size_t RecordStart(const std::string& bytes, AssetKind kind, const std::string& name) {
