@@ -1,7 +1,7 @@
 # The two everyday commands: `make demo` and `make test`.
 JOBS ?= $(shell nproc)
 
-.PHONY: deps demo test bench release
+.PHONY: deps demo test bench release fuzz
 
 deps:
 	@tools/install-deps.sh
@@ -29,7 +29,26 @@ test: deps build/test/build.ninja build/tsan/build.ninja
 	cmake --build build/test -j $(JOBS)
 	ctest --test-dir build/test --output-on-failure -j $(JOBS)
 	cmake --build build/tsan -j $(JOBS) --target host_tests
-	ctest --test-dir build/tsan --output-on-failure -j $(JOBS) -R '$(TSAN_TESTS)'
+	TSAN_OPTIONS="suppressions=$(CURDIR)/tests/tsan.supp" \
+	    ctest --test-dir build/tsan --output-on-failure -j $(JOBS) -R '$(TSAN_TESTS)'
 
 bench: release
 	build/release/host_bench
+
+# libFuzzer on the bundle reader for a minute; not part of `make test`. The
+# corpus starts from a bundle with one asset of every kind and grows across runs.
+FUZZ_FLAGS = -std=c++20 -g -O1 -Isrc -fsanitize=address,undefined -fno-sanitize-recover=undefined
+BUNDLE_SOURCES = src/platform/BundleFile.cpp src/platform/BundleManifest.cpp src/platform/Log.cpp
+
+build/fuzz/BundleFileFuzz: fuzz/BundleFileFuzz.cpp $(BUNDLE_SOURCES) $(wildcard src/platform/Bundle*.h) | deps
+	@mkdir -p build/fuzz
+	clang++ $(FUZZ_FLAGS) -fsanitize=fuzzer fuzz/BundleFileFuzz.cpp $(BUNDLE_SOURCES) -o $@
+
+build/fuzz/BundleFileSeed: fuzz/BundleFileSeed.cpp src/platform/BundleWriter.cpp $(BUNDLE_SOURCES) $(wildcard src/platform/Bundle*.h) | deps
+	@mkdir -p build/fuzz
+	clang++ $(FUZZ_FLAGS) fuzz/BundleFileSeed.cpp src/platform/BundleWriter.cpp $(BUNDLE_SOURCES) -o $@
+
+fuzz: build/fuzz/BundleFileFuzz build/fuzz/BundleFileSeed
+	@mkdir -p build/fuzz/corpus
+	build/fuzz/BundleFileSeed build/fuzz/corpus/seed.ab
+	build/fuzz/BundleFileFuzz -max_total_time=60 build/fuzz/corpus
