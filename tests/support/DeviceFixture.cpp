@@ -1,15 +1,13 @@
 #include "support/DeviceFixture.h"
 
-#include <cstdlib>
 #include <string>
 
 namespace host::test {
 
 void DeviceFixture::SetUp() {
     mSaved = platform::Device::Facts();
-    std::string pattern = (std::filesystem::temp_directory_path() / "host_test_XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    dir = pattern;
+    temp = std::make_unique<TempDir>();
+    dir = temp->path();
     dataDir = dir / "data";
     packageDir = dir / "package";
     std::filesystem::create_directories(dataDir);
@@ -23,7 +21,7 @@ void DeviceFixture::SetUp() {
 void DeviceFixture::TearDown() {
     platform::Device::SetFacts(mSaved);
     platform::Device::SetUtcClock({});
-    std::filesystem::remove_all(dir);
+    temp.reset();
 }
 
 void DeviceFixture::SetFacts(const std::function<void(platform::DeviceFacts&)>& change) {

@@ -1,10 +1,12 @@
 #pragma once
 
+#include "TestSupport.h"
 #include "platform/Device.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <memory>
 
 namespace host::test {
 
@@ -19,6 +21,7 @@ protected:
     // Changes the facts the test runs with.
     void SetFacts(const std::function<void(platform::DeviceFacts&)>& change);
 
+    std::unique_ptr<TempDir> temp;
     std::filesystem::path dir;
     std::filesystem::path dataDir;
     std::filesystem::path packageDir;
