@@ -10,7 +10,6 @@
 #include "net/ThreadManager.h"
 #include "core/AppConst.h"
 #include "platform/PersistentStore.h"
-#include "support/StartupBundles.h"
 #include "util/Util.h"
 
 namespace host::test {
@@ -27,7 +26,6 @@ TEST_F(BootFlow, NothingChangedStartsUpAfterTheTwoChecksAndWritesNothing) {
     Publish("data", data);
     Cache("version.txt", bundles);
     Cache("xversion.txt", data);
-    test::WriteStartupBundles(CachePath());
     const auto before = std::filesystem::last_write_time(CachePath() / "version.txt");
     Start();
     ASSERT_TRUE(RunUntil([&] { return StartedUp(); }));
