@@ -103,6 +103,13 @@ TEST_F(AssetManagerTest, InitializeReadsTheManifestAndTheFolderTable) {
     EXPECT_EQ(assets->GetAssetBundleName("ui/icon/bag/a.png"), "ui_icon_bag.ab");
     EXPECT_THAT(Open(), IsEmpty()) << "the special bundles are closed again";
     EXPECT_THAT(TakeLog(), IsEmpty());
+
+    // A restart reads the table again and forgets the names worked out before.
+    assets->LoadAssetBundle("ui.ab");
+    Write("assetconfig.ab", Config("ui|1"));
+    assets->Initialize();
+    EXPECT_EQ(assets->GetAssetBundleName("ui/icon/bag/a.png"), "ui.ab");
+    EXPECT_THAT(Open(), IsEmpty());
 }
 
 TEST_F(AssetManagerTest, InitializeFailsNamingTheFileOrTheLine) {
