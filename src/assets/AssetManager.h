@@ -1,12 +1,99 @@
 #pragma once
 
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "assets/Asset.h"
+#include "assets/BundleNames.h"
 #include "core/Manager.h"
+#include "platform/BundleAsset.h"
+#include "platform/BundleFile.h"
+#include "platform/BundleManifest.h"
 
 namespace host {
 
-// Loads assets from the bundles in the download cache.
+// Loads assets from the bundles in the download cache. A path names its
+// bundle through the folder table (BundleNames); bundles open on first use
+// with the bundles they depend on and close when their count of holders
+// returns to 0.
+//
+// Inside a bundle, assets are stored under their full path. A name or path
+// finds the asset stored under exactly that name, or else the first one, in
+// the bundle's name order, whose file name without folders and extension is
+// the given name's: "coin" and "ui/icons/coin.png" both find the stored
+// "ui/icons/coin.png".
 class AssetManager : public Manager {
     HOST_OBJECT(AssetManager, Manager)
+
+public:
+    using Bundle = std::shared_ptr<const platform::BundleFile>;
+    struct AssetData {
+        Bundle assetbundle;
+        int reference = 0;
+    };
+
+    // Reads "index.ab" and "assetconfig.ab"; either missing or unreadable,
+    // or a bad folder table line, logs an error and throws std::runtime_error.
+    void Initialize() override;
+    void OnDestroy() override;
+
+    std::optional<std::string> GetAssetBundleName(const std::string& path);
+    Bundle LoadAssetBundle(const std::string& abname);
+    void UnloadAssetBundle(const std::string& abname);
+    // The open bundle without counting; opens it (counted once) when closed.
+    Bundle GetAssetBundle(const std::string& abname);
+    // Closes every bundle whatever its count. Assets already handed out stay
+    // valid either way, as they share the bytes they were read from.
+    void UnloadAllAssetBundle(bool dispose);
+
+    template <platform::AssetKind T>
+    std::optional<Asset> LoadAsset(const std::string& path) {
+        return LoadByPath(path, T);
+    }
+    template <platform::AssetKind T>
+    std::optional<Asset> LoadAsset(const std::string& abname, const std::string& name) {
+        return LoadByName(abname, name, T);
+    }
+    // An object template when the path ends in ".prefab", otherwise any kind.
+    std::optional<Asset> LoadAsset(const std::string& path);
+    std::optional<Asset> LoadSprite(const std::string& path) { return LoadAsset<platform::AssetKind::Sprite>(path); }
+    std::optional<Asset> LoadTexture(const std::string& path) { return LoadAsset<platform::AssetKind::Texture>(path); }
+    std::optional<Asset> LoadText(const std::string& path) { return LoadAsset<platform::AssetKind::Text>(path); }
+    std::optional<Asset> LoadMaterial(const std::string& path) { return LoadAsset<platform::AssetKind::Material>(path); }
+    std::optional<Asset> LoadAudioClip(const std::string& path) {
+        return LoadAsset<platform::AssetKind::AudioClip>(path);
+    }
+    // The asset with the sprites cut from it.
+    std::optional<std::vector<Asset>> LoadAll(const std::string& path);
+    // The sprites among LoadAll, in order; empty when nothing loads.
+    std::vector<Asset> LoadSprites(const std::string& path);
+    // Loads one asset of any kind and releases the bundle at once.
+    std::optional<Asset> LoadUncachedAsset(const std::string& path);
+
+    const platform::BundleManifest& Manifest() const { return mManifest; }
+    const std::map<std::string, AssetData>& AssetCache() const { return mAssetCache; }
+
+private:
+    std::string GetAssetPath(const std::string& name) const;
+    Bundle LoadRawAssetBundle(const std::string& abname);
+    void UnloadRawAssetBundle(const std::string& abname);
+    void LoadDependencies(const std::string& abname);
+    void UnloadDependencies(const std::string& abname);
+    static platform::BundleManifest LoadAssetManifest(const std::string& path);
+    static BundleNames LoadAssetConfig(const std::string& path);
+
+    std::optional<Asset> LoadByPath(const std::string& path, std::optional<platform::AssetKind> kind);
+    std::optional<Asset> LoadByName(const std::string& abname, const std::string& name, platform::AssetKind kind);
+    // The bundle of an asset path, opened and kept; logs when it fails.
+    std::optional<std::pair<std::string, Bundle>> BundleOf(const std::string& path);
+
+    platform::BundleManifest mManifest;
+    BundleNames mAssetConfig;  // the folder table with the memo of names
+    std::map<std::string, AssetData> mAssetCache;
 };
 
 }  // namespace host

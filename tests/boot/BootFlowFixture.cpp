@@ -17,6 +17,7 @@
 #include "platform/PersistentStore.h"
 #include "platform/Text.h"
 #include "util/Util.h"
+#include "support/StartupBundles.h"
 
 namespace host::test {
 namespace {
@@ -133,6 +134,7 @@ void BootFlowFixture::Start(bool markExtracted) {
     log = std::make_unique<platform::ScopedCapture>();
     engine = std::make_unique<platform::Engine>(std::make_shared<platform::PackageReader>(packageDir.string()));
     if (markExtracted) engine->Store().SetString("Version", kVersion);
+    WriteStartupBundles(CachePath());
     mShown->clear();
     AppFacade::Instance().RegisterMediator(std::make_shared<ShownRecorder>(mShown));
     ASSERT_TRUE(engine->LoadScene(0));

@@ -13,6 +13,7 @@
 #include "boot/GameManager.h"
 #include "boot/HostFixture.h"
 #include "boot/PreloadMediator.h"
+#include "core/AppConst.h"
 #include "core/NotiConst.h"
 #include "core/PreloadViewData.h"
 #include "lang/LangManager.h"
@@ -21,6 +22,7 @@
 #include "net/ThreadManager.h"
 #include "net/TimerManager.h"
 #include "script/LuaManager.h"
+#include "support/StartupBundles.h"
 
 namespace host {
 namespace {
@@ -44,6 +46,7 @@ class StartupCommandTest : public test::HostFixture {
 protected:
     void SetUp() override {
         HostFixture::SetUp();
+        test::WriteStartupBundles(AppConst::CachePath());
         gInitialised = &initialised;
     }
 

@@ -1,0 +1,328 @@
+#include "assets/AssetManager.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "boot/HostFixture.h"
+#include "core/AppConst.h"
+#include "lang/LangManager.h"
+#include "platform/BundleWriter.h"
+
+namespace host {
+namespace {
+
+using platform::AssetKind;
+using platform::BundleManifest;
+using platform::BundleWriter;
+using testing::ElementsAre;
+using testing::IsEmpty;
+using testing::Pair;
+
+const char* const kFolders = "ui|1\nui/icon|3\nsound|3\n";
+
+// A booted host whose download cache holds "index.ab", "assetconfig.ab" and
+// a few bundles: ui.ab depends on common.ab and base.ab, ui_icon_bag.ab on
+// common.ab.
+class AssetManagerTest : public test::HostFixture {
+protected:
+    void SetUp() override {
+        HostFixture::SetUp();
+        Boot();
+        assets = Facade().GetManager<AssetManager>();
+        ASSERT_NE(assets, nullptr);
+        std::filesystem::create_directories(AppConst::CachePath());
+
+        WriteSpecialBundles();
+
+        BundleWriter ui;
+        ui.AddText("ui/main/hello.txt", "hello");
+        ui.AddTexture("ui/main/atlas.png", "PNG bytes", 64, 32);
+        ui.AddSprite("ui/main/atlas_0", "ui/main/atlas.png", {0, 0, 32, 32}, {0.5f, 0.5f});
+        ui.AddSprite("ui/main/atlas_1", "ui/main/atlas.png", {32, 0, 32, 32}, {0.5f, 0.5f});
+        ui.AddObjectTemplate("ui/main/panel.prefab", R"({"name": "Panel"})");
+        ui.AddText("ui/main/panel.txt", "not the template");
+        Write("ui.ab", ui);
+        for (const char* name : {"common.ab", "base.ab", "ui_icon_bag.ab"}) {
+            BundleWriter other;
+            other.AddText(std::string("in/") + name, name);
+            Write(name, other);
+        }
+        log->Clear();
+    }
+    void TearDown() override {
+        AppConst::IsMultiLanguage = true;
+        HostFixture::TearDown();
+    }
+
+    static void WriteSpecialBundles() {
+        BundleWriter index;
+        index.AddManifest("AssetBundleManifest",
+                          BundleManifest({{"ui.ab", {"common.ab", "base.ab"}}, {"ui_icon_bag.ab", {"common.ab"}}}));
+        Write("index.ab", index);
+        Write("assetconfig.ab", Config(kFolders));
+    }
+    static BundleWriter Config(const char* folders) {
+        BundleWriter config;
+        config.AddText("AssetConfig", folders);
+        return config;
+    }
+    static void Write(const std::string& name, const BundleWriter& bundle) {
+        std::ofstream(AppConst::CachePath() + name, std::ios::binary) << bundle.Bytes();
+    }
+    // Bundle name -> reference count of the open bundles.
+    std::map<std::string, int> Open() const {
+        std::map<std::string, int> open;
+        for (const auto& [name, data] : assets->AssetCache()) open[name] = data.reference;
+        return open;
+    }
+    // The information lines since the last look: the manager's own, without
+    // the bundle reader's warnings.
+    std::vector<std::string> TakeLog() {
+        std::vector<std::string> texts;
+        for (auto& line : log->Lines())
+            if (line.level == platform::LogLevel::Info) texts.push_back(line.text);
+        log->Clear();
+        return texts;
+    }
+
+    AssetManager* assets = nullptr;
+};
+
+TEST_F(AssetManagerTest, InitializeReadsTheManifestAndTheFolderTable) {
+    assets->Initialize();
+    EXPECT_TRUE(assets->isInit);
+    EXPECT_EQ(assets->Manifest().Dependencies("ui.ab"), (std::vector<std::string>{"common.ab", "base.ab"}));
+    EXPECT_EQ(assets->GetAssetBundleName("ui/icon/bag/a.png"), "ui_icon_bag.ab");
+    EXPECT_THAT(Open(), IsEmpty()) << "the special bundles are closed again";
+    EXPECT_THAT(TakeLog(), IsEmpty());
+
+    // A restart reads the table again and forgets the names worked out before.
+    assets->LoadAssetBundle("ui.ab");
+    Write("assetconfig.ab", Config("ui|1"));
+    assets->Initialize();
+    EXPECT_EQ(assets->GetAssetBundleName("ui/icon/bag/a.png"), "ui.ab");
+    EXPECT_THAT(Open(), IsEmpty());
+}
+
+TEST_F(AssetManagerTest, InitializeFailsNamingTheFileOrTheLine) {
+    const auto cache = AppConst::CachePath();
+    struct Case {
+        const char* file;
+        std::optional<std::string> contents;  // none: no file
+        std::string error;
+    };
+    const Case cases[] = {
+        {"index.ab", std::nullopt, "Cannot read the bundle manifest \"AssetBundleManifest\" from " + cache + "index.ab"},
+        {"index.ab", Config("ui|1").Bytes(), "Cannot read the bundle manifest \"AssetBundleManifest\" from " + cache + "index.ab"},
+        {"assetconfig.ab", "GHAB", "Cannot read the folder table \"AssetConfig\" from " + cache + "assetconfig.ab"},
+        {"assetconfig.ab", Config("ui|1\n\nsound|3").Bytes(),
+         "Bad folder table in " + cache + "assetconfig.ab: line 2 \"\" is not folder|mode"},
+    };
+    for (const auto& c : cases) {
+        WriteSpecialBundles();
+        if (c.contents)
+            std::ofstream(cache + c.file, std::ios::binary) << *c.contents;
+        else
+            std::filesystem::remove(cache + c.file);
+        log->Clear();
+        try {
+            assets->Initialize();
+            ADD_FAILURE() << "accepted " << c.error;
+        } catch (const std::runtime_error& error) {
+            EXPECT_EQ(error.what(), c.error);
+        }
+        EXPECT_FALSE(assets->isInit);
+        ASSERT_FALSE(log->Lines().empty());
+        EXPECT_EQ(log->Lines().back().level, platform::LogLevel::Error);
+        EXPECT_EQ(log->Lines().back().text, c.error);
+    }
+}
+
+// The manager after a good Initialize, with the log cleared.
+class InitializedAssetManagerTest : public AssetManagerTest {
+protected:
+    void SetUp() override {
+        AssetManagerTest::SetUp();
+        assets->Initialize();
+        log->Clear();
+    }
+    std::string Cache() const { return AppConst::CachePath(); }
+};
+
+TEST_F(InitializedAssetManagerTest, MissingFolderFailsEveryTimeWithItsLine) {
+    EXPECT_EQ(assets->GetAssetBundleName("music/a.mp3"), std::nullopt);
+    EXPECT_EQ(assets->LoadText("music/a.mp3"), std::nullopt);
+    EXPECT_THAT(TakeLog(), ElementsAre("Failed to get AssetBundle name: music/a.mp3",
+                                       "Failed to get AssetBundle name: music/a.mp3"));
+}
+
+TEST_F(InitializedAssetManagerTest, SharedDependenciesAreCountedOncePerOpening) {
+    assets->LoadAssetBundle("ui.ab");
+    EXPECT_THAT(TakeLog(), ElementsAre("Load AssetBundle: " + Cache() + "common.ab",
+                                       "Load AssetBundle: " + Cache() + "base.ab",
+                                       "Load AssetBundle: " + Cache() + "ui.ab"));
+    assets->LoadAssetBundle("ui.ab");
+    assets->LoadAssetBundle("ui_icon_bag.ab");
+    EXPECT_THAT(Open(), ElementsAre(Pair("base.ab", 1), Pair("common.ab", 2), Pair("ui.ab", 2),
+                                    Pair("ui_icon_bag.ab", 1)));
+    TakeLog();
+
+    assets->UnloadAssetBundle("ui.ab");
+    EXPECT_THAT(Open(), ElementsAre(Pair("base.ab", 1), Pair("common.ab", 2), Pair("ui.ab", 1),
+                                    Pair("ui_icon_bag.ab", 1)));
+    EXPECT_THAT(TakeLog(), IsEmpty());
+
+    assets->UnloadAssetBundle("ui.ab");
+    EXPECT_THAT(Open(), ElementsAre(Pair("common.ab", 1), Pair("ui_icon_bag.ab", 1)));
+    EXPECT_THAT(TakeLog(), ElementsAre("Unload AssetBundle: base.ab", "Unload AssetBundle: ui.ab"));
+
+    assets->UnloadAssetBundle("ui.ab");  // not open: nothing
+    assets->UnloadAssetBundle("ui_icon_bag.ab");
+    EXPECT_THAT(Open(), IsEmpty());
+    EXPECT_THAT(TakeLog(), ElementsAre("Unload AssetBundle: common.ab", "Unload AssetBundle: ui_icon_bag.ab"));
+}
+
+TEST_F(InitializedAssetManagerTest, MissingDependencyIsSkippedAndMissingBundleReleasesItsDependencies) {
+    std::filesystem::remove(Cache() + "base.ab");
+    EXPECT_NE(assets->LoadAssetBundle("ui.ab"), nullptr);
+    EXPECT_THAT(Open(), ElementsAre(Pair("common.ab", 1), Pair("ui.ab", 1)));
+    EXPECT_TRUE(log->Contains("Load AssetBundle failed: " + Cache() + "base.ab"));
+    assets->UnloadAllAssetBundle(true);
+
+    std::filesystem::remove(Cache() + "ui.ab");
+    log->Clear();
+    EXPECT_EQ(assets->LoadAssetBundle("ui.ab"), nullptr);
+    EXPECT_THAT(Open(), IsEmpty());
+    EXPECT_THAT(log->Texts(), testing::Contains("Load AssetBundle failed: " + Cache() + "ui.ab"));
+}
+
+TEST_F(InitializedAssetManagerTest, GetAssetBundleOpensOnceAndNeverCounts) {
+    auto first = assets->GetAssetBundle("ui.ab");
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(assets->GetAssetBundle("ui.ab"), first);
+    EXPECT_THAT(Open(), ElementsAre(Pair("base.ab", 1), Pair("common.ab", 1), Pair("ui.ab", 1)));
+    assets->LoadAssetBundle("ui.ab");
+    EXPECT_EQ(assets->GetAssetBundle("ui.ab"), first);
+    EXPECT_EQ(Open()["ui.ab"], 2);
+}
+
+TEST_F(InitializedAssetManagerTest, FontBundleIsReadFromTheLanguagesFileUnderItsPlainName) {
+    BundleWriter thai;
+    thai.AddText("fonts/text.txt", "th");
+    Write("fonts_text_th.ab", thai);
+    auto* lang = Facade().GetManager<LangManager>();
+    lang->Initialize();
+    lang->Change("th");
+    log->Clear();
+
+    auto bundle = assets->LoadAssetBundle("fonts_text.ab");
+    ASSERT_NE(bundle, nullptr);
+    EXPECT_EQ(bundle->Assets()[0].bytes, "th");
+    EXPECT_THAT(Open(), ElementsAre(Pair("fonts_text.ab", 1)));
+    EXPECT_THAT(TakeLog(), ElementsAre("Load AssetBundle: " + Cache() + "fonts_text_th.ab"));
+    assets->UnloadAssetBundle("fonts_text.ab");
+    EXPECT_THAT(TakeLog(), ElementsAre("Unload AssetBundle: fonts_text.ab"));
+
+    AppConst::IsMultiLanguage = false;
+    EXPECT_EQ(assets->LoadAssetBundle("fonts_text.ab"), nullptr);
+    EXPECT_THAT(TakeLog(), ElementsAre("Load AssetBundle failed: " + Cache() + "fonts_text.ab"));
+}
+
+TEST_F(InitializedAssetManagerTest, TypedLoadsFindAssetsByFileNameAndKeepTheBundleOpen) {
+    auto text = assets->LoadText("ui/main/hello.txt");
+    ASSERT_TRUE(text);
+    EXPECT_EQ(text->Name(), "ui/main/hello.txt");
+    EXPECT_EQ(text->Bytes(), "hello");
+
+    auto texture = assets->LoadTexture("ui/main/atlas.png");
+    ASSERT_TRUE(texture);
+    EXPECT_EQ(texture->Details<platform::TextureInfo>()->width, 64u);
+    EXPECT_EQ(texture->Bytes(), "PNG bytes");
+
+    auto sprite = assets->LoadSprite("ui/main/atlas_1.png");
+    ASSERT_TRUE(sprite);
+    EXPECT_EQ(sprite->Details<platform::SpriteInfo>()->rect.x, 32);
+
+    auto panel = assets->LoadAsset("ui/main/panel.prefab");
+    ASSERT_TRUE(panel);
+    EXPECT_EQ(panel->Kind(), AssetKind::ObjectTemplate);
+    EXPECT_EQ(assets->LoadAsset("ui/main/panel.txt")->Kind(), AssetKind::Text) << "the full name goes first";
+    EXPECT_EQ(assets->LoadAsset("ui/other/panel.txt")->Kind(), AssetKind::ObjectTemplate)
+        << "then the first of that file name";
+
+    auto byName = assets->LoadAsset<AssetKind::Text>("ui.ab", "hello");
+    ASSERT_TRUE(byName);
+    EXPECT_EQ(byName->Bytes(), "hello");
+    EXPECT_THAT(Open(), ElementsAre(Pair("base.ab", 1), Pair("common.ab", 1), Pair("ui.ab", 1)));
+
+    assets->UnloadAllAssetBundle(true);
+    EXPECT_THAT(Open(), IsEmpty());
+    EXPECT_EQ(text->Bytes(), "hello") << "loaded assets outlive their bundle";
+}
+
+TEST_F(InitializedAssetManagerTest, FailedLoadsLogTheirLine) {
+    EXPECT_EQ(assets->LoadText("ui/main/gone.txt"), std::nullopt);
+    EXPECT_EQ(assets->LoadSprite("ui/main/hello.txt"), std::nullopt);
+    EXPECT_EQ(assets->LoadAsset<AssetKind::Text>("ui.ab", "gone"), std::nullopt);
+    EXPECT_EQ(assets->LoadAll("ui/main/gone.png"), std::nullopt);
+    EXPECT_THAT(TakeLog(), ElementsAre("Load AssetBundle: " + Cache() + "common.ab",
+                                       "Load AssetBundle: " + Cache() + "base.ab",
+                                       "Load AssetBundle: " + Cache() + "ui.ab",
+                                       "Load Asset 'ui/main/gone.txt' Failed!!",
+                                       "Load Asset 'ui/main/hello.txt' Failed!!",
+                                       "Load Asset 'gone' in 'ui.ab' Failed!!",
+                                       "Load Asset 'ui/main/gone.png' Failed!!"));
+
+    EXPECT_EQ(assets->LoadText("ui/icon/a.txt"), std::nullopt);
+    EXPECT_EQ(assets->LoadAsset<AssetKind::Text>("none.ab", "a"), std::nullopt);
+    EXPECT_EQ(assets->LoadAll("ui/icon/a.png"), std::nullopt);
+    EXPECT_THAT(assets->LoadSprites("ui/icon/a.png"), IsEmpty());
+    const std::string iconFailed = "Load AssetBundle failed: " + Cache() + "ui_icon.ab";
+    const std::string iconFirst = "Load 'ui/icon/a.png' failed! Please load the AssetBundle 'ui_icon.ab' first.";
+    EXPECT_THAT(TakeLog(), ElementsAre(iconFailed,
+                                       "Load 'ui/icon/a.txt' failed! Please load the AssetBundle 'ui_icon.ab' first.",
+                                       "Load AssetBundle failed: " + Cache() + "none.ab",
+                                       "Load 'a' failed! AssetBundle: none.ab", iconFailed, iconFirst, iconFailed,
+                                       iconFirst));
+}
+
+TEST_F(InitializedAssetManagerTest, LoadAllGivesTheTextureWithItsSprites) {
+    auto all = assets->LoadAll("ui/main/atlas.png");
+    ASSERT_TRUE(all);
+    std::vector<std::string> names;
+    for (const auto& asset : *all) names.emplace_back(asset.Name());
+    EXPECT_THAT(names, ElementsAre("ui/main/atlas.png", "ui/main/atlas_0", "ui/main/atlas_1"));
+
+    names.clear();
+    for (const auto& sprite : assets->LoadSprites("ui/main/atlas.png")) names.emplace_back(sprite.Name());
+    EXPECT_THAT(names, ElementsAre("ui/main/atlas_0", "ui/main/atlas_1"));
+}
+
+TEST_F(InitializedAssetManagerTest, UncachedLoadClosesWhatItOpened) {
+    auto hello = assets->LoadUncachedAsset("ui/main/hello.txt");
+    ASSERT_TRUE(hello);
+    EXPECT_THAT(Open(), IsEmpty());
+    EXPECT_EQ(hello->Bytes(), "hello") << "the asset outlives its bundle";
+    EXPECT_THAT(TakeLog(), ElementsAre("Load AssetBundle: " + Cache() + "common.ab",
+                                       "Load AssetBundle: " + Cache() + "base.ab",
+                                       "Load AssetBundle: " + Cache() + "ui.ab",
+                                       "Load 'hello' in the AssetBundle 'ui.ab'.", "Unload AssetBundle: common.ab",
+                                       "Unload AssetBundle: base.ab", "Unload AssetBundle: ui.ab"));
+
+    assets->LoadAssetBundle("ui.ab");
+    EXPECT_TRUE(assets->LoadUncachedAsset("ui/main/hello.txt"));
+    EXPECT_EQ(assets->LoadUncachedAsset("ui/main/gone.txt"), std::nullopt);
+    EXPECT_THAT(Open(), ElementsAre(Pair("base.ab", 1), Pair("common.ab", 1), Pair("ui.ab", 1)))
+        << "an open bundle keeps its count";
+}
+
+}  // namespace
+}  // namespace host
