@@ -12,8 +12,11 @@ version=1.0.0
 rm -rf "$out"
 mkdir -p "$out/server/config/$version" "$out/server/content"
 cp -r "$here/package" "$out/package"
-"$bin/gamepack" archive "$here/content/packaged" -o "$out/package/ab.zip"
+"$bin/gamepack" bundles "$here/content/assets" --folders "$here/content/folders.txt" -o "$out/bundles"
+"$bin/gamepack" archive "$out/bundles" -o "$out/package/ab.zip"
 cp -r "$here/content/server/." "$out/server/content/"
+mkdir -p "$out/server/content/android"
+cp "$out/bundles/"*.ab "$out/server/content/android/"
 "$bin/gamepack" manifest "$out/server/content/android" -o "$out/server/content/android/version.txt"
 "$bin/gamepack" manifest "$out/server/content/data" -o "$out/server/content/data/xversion.txt"
 

@@ -2,6 +2,7 @@
 // manifests, the packaged archive with its name map) and serves content and
 // config folders over HTTP while developing.
 #include "Archive.h"
+#include "Bundles.h"
 #include "ContentTree.h"
 #include "Manifest.h"
 #include "OutputFile.h"
@@ -29,6 +30,7 @@ struct Options {
     std::string output;
     std::string map;
     std::string keyFile;
+    std::string folders;
     bool rename = false;
     std::string host = "127.0.0.1";
     int port = 0;
@@ -68,6 +70,13 @@ void MakeArchive(const Options& o) {
     Archive::Write(ContentTree(o.dir, {o.output, map}), o.output, map, passPhrase, o.rename);
 }
 
+void MakeBundles(const Options& o) {
+    std::ifstream in(o.folders, std::ios::binary);
+    const std::string table(std::istreambuf_iterator<char>(in), {});
+    if (!in && !in.eof()) throw std::runtime_error("cannot read " + o.folders);
+    Bundles::Write(ContentTree(o.dir, {o.output}), table, o.output);
+}
+
 void Serve(const Options& o) {
     StaticServer server(o.dir, o.host, o.port);
     const auto host = o.host.find(':') == std::string::npos ? o.host : "[" + o.host + "]";
@@ -97,6 +106,13 @@ int main(int argc, char** argv) {
     archive->add_option("--key-file", o.keyFile, "file holding the content pass phrase (default: the build's)")
         ->check(CLI::ExistingFile);
 
+    auto* bundles = app.add_subcommand("bundles", "build the bundles of a content folder, index.ab and assetconfig.ab");
+    bundles->add_option("DIR", o.dir, "content folder")->required()->check(CLI::ExistingDirectory);
+    bundles->add_option("--folders", o.folders, "the folder table: one folder|mode line per top folder")
+        ->required()
+        ->check(CLI::ExistingFile);
+    bundles->add_option("-o,--output", o.output, "folder to write the bundles to")->required();
+
     auto* serve = app.add_subcommand("serve", "serve a content or config folder over HTTP until interrupted");
     serve->add_option("DIR", o.dir, "folder to serve")->required()->check(CLI::ExistingDirectory);
     serve->add_option("--port", o.port, "port to listen on, 0 for any free one")
@@ -114,6 +130,7 @@ int main(int argc, char** argv) {
     try {
         if (*manifest) MakeManifest(o);
         if (*archive) MakeArchive(o);
+        if (*bundles) MakeBundles(o);
         if (*serve) Serve(o);
     } catch (const UsageError& e) {
         Complain(e.what());
