@@ -24,7 +24,7 @@ T Narrow(std::size_t value, std::string_view what) {
 }
 
 void PutString(std::string& out, std::string_view text) {
-    Put(out, Narrow<std::uint16_t>(text.size(), "\"" + std::string(text.substr(0, 64)) + "\""));
+    Put(out, Narrow<std::uint16_t>(text.size(), std::string("\"").append(text.substr(0, 64)).append("\"")));
     out += text;
 }
 

@@ -41,8 +41,12 @@ INSTANTIATE_TEST_SUITE_P(Screens, UIPixelPerfectCameraTest,
                                          CameraCase{1000, 2, 3, 83.333336f, "######:83.3333358764648"}),
                          [](const auto& info) {
                              const CameraCase& c = info.param;
-                             return "h" + std::to_string(c.screenHeight) + "_scale" + std::to_string(c.ppuScale) +
-                                    "_ppu" + std::to_string(c.pixelsPerUnit);
+                             return std::string("h")
+                                 .append(std::to_string(c.screenHeight))
+                                 .append("_scale")
+                                 .append(std::to_string(c.ppuScale))
+                                 .append("_ppu")
+                                 .append(std::to_string(c.pixelsPerUnit));
                          });
 
 TEST_P(UIPixelPerfectCameraTest, SizesTheMainCameraAndLogsTheSize) {
