@@ -6,7 +6,6 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 
 #include "core/AppConst.h"
 #include "core/AppFacade.h"
@@ -15,6 +14,7 @@
 #include "net/ThreadManager.h"
 #include "platform/Device.h"
 #include "platform/Engine.h"
+#include "platform/Files.h"
 #include "platform/HttpClient.h"
 #include "platform/PersistentStore.h"
 #include "platform/Strings.h"
@@ -62,14 +62,6 @@ bool ParseNumber(std::string_view text, T& value) {
     return true;
 }
 
-std::string ReadBytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) throw std::runtime_error("cannot open " + path);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return std::move(bytes).str();
-}
-
 // Writes through a temporary file, so that a killed process never leaves a
 // half-written file under the real name.
 void WriteWhole(const std::string& path, std::string_view text) {
@@ -112,7 +104,7 @@ bool ReadSettings(const std::string& bytes, const std::string& path) {
 void ReadCachedManifest(const std::string& path, GameManager::VersionTable& table) {
     if (!std::filesystem::exists(path)) return;
     try {
-        GameManager::DecodeVersionFile(ReadBytes(path), table);
+        GameManager::DecodeVersionFile(platform::ReadWholeFile(path), table);
     } catch (const std::exception& e) {
         Util::LogError(e.what());
     }
@@ -201,7 +193,7 @@ platform::Task GameManager::LoadSetting() {
         bytes = request->Text();
     } else {
         try {
-            bytes = ReadBytes(path);
+            bytes = platform::ReadWholeFile(path);
         } catch (const std::exception& e) {
             Util::LogError("Failed to Load Setting Xml: " + path + "\n" + e.what());
             co_return;

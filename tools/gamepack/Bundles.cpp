@@ -1,8 +1,6 @@
 #include "Bundles.h"
 
 #include <cstdio>
-#include <fstream>
-#include <iterator>
 #include <map>
 #include <stdexcept>
 
@@ -10,17 +8,11 @@
 #include "Progress.h"
 #include "assets/BundleNames.h"
 #include "platform/BundleManifest.h"
+#include "platform/Files.h"
 #include "platform/BundleWriter.h"
 
 namespace host::gamepack {
 namespace {
-
-std::string ReadAll(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::string bytes(std::istreambuf_iterator<char>(in), {});
-    if (!in && !in.eof()) throw std::runtime_error("cannot read " + path.string());
-    return bytes;
-}
 
 std::uint32_t BigEndian32(std::string_view bytes, size_t at) {
     std::uint32_t value = 0;
@@ -37,7 +29,7 @@ std::pair<std::uint32_t, std::uint32_t> PngSize(std::string_view bytes, const st
 
 void Add(platform::BundleWriter& bundle, const ContentTree::File& file) {
     const std::string extension = file.path.extension().string();
-    const std::string bytes = ReadAll(file.path);
+    const std::string bytes = platform::ReadWholeFile(file.path);
     if (extension == ".json") {
         bundle.AddObjectTemplate(file.name, bytes);
     } else if (extension == ".png") {

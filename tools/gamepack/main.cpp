@@ -9,14 +9,13 @@
 #include "StaticServer.h"
 #include "UsageError.h"
 #include "core/AppConst.h"
+#include "platform/Files.h"
 
 #include <CLI/CLI.hpp>
 
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -45,9 +44,7 @@ void Complain(std::string reason) {
 // name the file, never its content.
 std::string PassPhrase(const std::string& keyFile) {
     if (keyFile.empty()) return host::AppConst::KEY();
-    std::ifstream in(keyFile, std::ios::binary);
-    std::string phrase(std::istreambuf_iterator<char>(in), {});
-    if (!in || in.bad()) throw std::runtime_error("cannot read " + keyFile);
+    std::string phrase = host::platform::ReadWholeFile(keyFile);
     if (phrase.ends_with('\n')) phrase.pop_back();
     if (phrase.ends_with('\r')) phrase.pop_back();
     if (phrase.empty() || !std::all_of(phrase.begin(), phrase.end(), [](char c) { return c >= ' ' && c <= '~'; }))
@@ -71,10 +68,7 @@ void MakeArchive(const Options& o) {
 }
 
 void MakeBundles(const Options& o) {
-    std::ifstream in(o.folders, std::ios::binary);
-    const std::string table(std::istreambuf_iterator<char>(in), {});
-    if (!in && !in.eof()) throw std::runtime_error("cannot read " + o.folders);
-    Bundles::Write(ContentTree(o.dir, {o.output}), table, o.output);
+    Bundles::Write(ContentTree(o.dir, {o.output}), host::platform::ReadWholeFile(o.folders), o.output);
 }
 
 void Serve(const Options& o) {
