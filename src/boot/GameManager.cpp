@@ -354,10 +354,10 @@ platform::Task GameManager::Download(std::string baseUrl, const VersionTable& re
         // Each attempt lands in a temporary file that replaces the cached one
         // only once it is complete and matches the manifest's digest.
         const std::string part = path + ".download";
+        Util::CreateFolder(std::filesystem::path(path).parent_path().string());
         for (;;) {
             const std::string url = baseUrl + name + Stamp();
             Util::Log("Update file: " + url);
-            Util::CreateFolder(std::filesystem::path(path).parent_path().string());
             auto request = http.GetToFile(url, part);
             for (;;) {
                 UpdateView(label, progressOf(downloaded + request->BytesReceived()));
