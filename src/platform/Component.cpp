@@ -8,7 +8,9 @@ namespace host::platform {
 
 HOST_DESCRIBE(Component) {
     type.Property("enabled", &Component::Enabled, &Component::SetEnabled)
-        .Property("isActiveAndEnabled", &Component::IsActiveAndEnabled);
+        .Property("isActiveAndEnabled", &Component::IsActiveAndEnabled)
+        .Property("gameObject", &Component::Owner)
+        .Property("transform", &Component::GetTransform);
 }
 
 Transform& Component::GetTransform() const { return mOwner->GetTransform(); }

@@ -130,6 +130,7 @@ private:
                 auto v = numbers(3, 4);
                 return Color{v[0], v[1], v[2], v.size() == 4 ? v[3] : 1.0f};
             }
+            case ValueKind::ScriptOnly: break;  // such fields have no setter for templates
         }
         throw FieldTypeError("has an unsupported kind");
     }

@@ -44,6 +44,7 @@ void AppendValue(std::string& out, const Value& value) {
 void Fields(std::string& out, const Object& object, const TypeInfo& type, bool& first) {
     if (type.base) Fields(out, object, *type.base, first);
     for (auto& field : type.fields) {
+        if (!field.get) continue;  // script functions and objects have no printable value
         out += first ? "" : ", ";
         out.append(field.name).append("=");
         AppendValue(out, field.get(object));

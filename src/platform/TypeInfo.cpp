@@ -16,6 +16,7 @@ std::string_view KindName(ValueKind kind) {
         case ValueKind::Vec2: return "2D vector";
         case ValueKind::Vec3: return "3D vector";
         case ValueKind::Color: return "colour";
+        case ValueKind::ScriptOnly: return "script value";
     }
     return "value";
 }
@@ -89,6 +90,14 @@ void TypeRegistry::Add(const TypeInfo& type) {
     auto& r = TheRegistry();
     std::lock_guard lock(r.mutex);
     r.types[type.name] = &type;
+}
+
+std::vector<const TypeInfo*> TypeRegistry::All() {
+    auto& r = TheRegistry();
+    std::lock_guard lock(r.mutex);
+    std::vector<const TypeInfo*> all;
+    for (auto& [name, type] : r.types) all.push_back(type);
+    return all;
 }
 
 const TypeInfo* TypeRegistry::Find(std::string_view name) {

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "platform/TypeInfo.h"
+#include "platform/lua/LuaState.h"
+
+namespace host::platform::lua {
+
+// Gives the name under which a function or variable is registered; class
+// names are registered as they are.
+using Rename = std::function<const std::string&(const std::string&)>;
+
+// Registers a described class as a global table: its static functions and
+// variables, and for engine objects the methods, fields and properties of
+// their script references (inherited ones included).
+void BindClass(LuaState& state, const TypeInfo& type, const Rename& rename);
+
+// Every described class not kept for the host, and IsNull(value): true for
+// nil and for a reference to a destroyed object.
+void BindClasses(LuaState& state, const Rename& rename);
+
+}  // namespace host::platform::lua

@@ -1,0 +1,116 @@
+#pragma once
+
+#include <exception>
+#include <string>
+#include <tuple>
+#include <type_traits>
+#include <utility>
+
+#include "platform/lua/LuaStack.h"
+
+// Bound functions: one plain lua_CFunction per C++ function, made at compile
+// time, so a script call costs what a hand-written one does. Every bound
+// function carries two upvalues read only on errors: its name
+// ("Class.Function") and the stack index of its first argument (0 when it
+// converts a result, -1 when it assigns a member).
+namespace host::platform::lua {
+
+using ScriptFunction = int (*)(lua_State*);
+
+// Raises a script error with the message; C++ exceptions must not unwind
+// through the script VM, so every bound function turns them into this.
+[[noreturn]] void RaiseError(lua_State* L, const std::string& message);
+// Raises "no form of 'Class.Function' takes N arguments".
+[[noreturn]] void ArgCountError(lua_State* L, int given);
+
+namespace detail {
+
+template <class F>
+struct Signature;
+
+template <class R, class... A>
+struct Signature<R (*)(A...)> {
+    using Result = R;
+    using Args = std::tuple<A...>;
+    static constexpr int arity = sizeof...(A);
+};
+template <class R, class T, class... A>
+struct Signature<R (T::*)(A...)> : Signature<R (*)(A...)> {
+    using Class = T;
+};
+template <class R, class T, class... A>
+struct Signature<R (T::*)(A...) const> : Signature<R (*)(A...)> {
+    using Class = T;
+};
+
+template <class Args, size_t... I>
+auto ReadArgs([[maybe_unused]] lua_State* L, [[maybe_unused]] int first, std::index_sequence<I...>) {
+    // Braces evaluate left to right, so arguments are checked in order.
+    return std::tuple<ArgType<std::tuple_element_t<I, Args>>...>{
+        Stack<ArgType<std::tuple_element_t<I, Args>>>::Check(L, first + static_cast<int>(I))...};
+}
+
+// Calls f with the arguments from index `first` on and pushes its result.
+template <class Sig, class F>
+int CallWith(lua_State* L, int first, F&& f) {
+    auto args = ReadArgs<typename Sig::Args>(L, first, std::make_index_sequence<Sig::arity>());
+    if constexpr (std::is_void_v<typename Sig::Result>) {
+        std::apply(f, std::move(args));
+        return 0;
+    } else {
+        Push(L, std::apply(f, std::move(args)));
+        return 1;
+    }
+}
+
+// Runs a bound function's body; its C++ exceptions become script errors.
+// Script errors raised inside pass through untouched.
+template <class Body>
+int Guard(lua_State* L, Body&& body) {
+    std::string error;
+    try {
+        return body();
+    } catch (const std::exception& e) {
+        error = e.what();
+    }
+    RaiseError(L, error);
+}
+
+template <class T>
+T& Self(lua_State* L) {
+    return *static_cast<T*>(CheckObject(L, 1, T::StaticType(), false));
+}
+
+}  // namespace detail
+
+template <auto M>
+int MethodThunk(lua_State* L) {
+    using Sig = detail::Signature<decltype(M)>;
+    using T = typename Sig::Class;
+    return detail::Guard(L, [L] {
+        T& self = detail::Self<T>(L);
+        return detail::CallWith<Sig>(L, 2, [&self](auto&&... a) -> decltype(auto) {
+            return (self.*M)(std::forward<decltype(a)>(a)...);
+        });
+    });
+}
+
+template <auto F>
+int StaticThunk(lua_State* L) {
+    using Sig = detail::Signature<decltype(F)>;
+    return detail::Guard(L, [L] {
+        return detail::CallWith<Sig>(L, 1, [](auto&&... a) -> decltype(auto) { return F(std::forward<decltype(a)>(a)...); });
+    });
+}
+
+// Static overloads told apart by their number of arguments.
+template <auto... Fs>
+int OverloadThunk(lua_State* L) {
+    const int given = lua_gettop(L);
+    int result = -1;
+    ((result < 0 && detail::Signature<decltype(Fs)>::arity == given ? (result = StaticThunk<Fs>(L)) : 0), ...);
+    if (result < 0) ArgCountError(L, given);
+    return result;
+}
+
+}  // namespace host::platform::lua

@@ -1,0 +1,28 @@
+#include "platform/lua/LuaRef.h"
+
+#include <stdexcept>
+
+namespace host::platform::lua {
+
+LuaRef LuaRef::At(lua_State* L, int index) {
+    if (lua_isnoneornil(L, index)) return {};
+    lua_pushvalue(L, index);
+    const int ref = luaL_ref(L, LUA_REGISTRYINDEX);
+    LuaRef handle;
+    handle.mSlot.reset(new Slot{StateLifeOf(L), ref});  // in place: a temporary Slot would free the ref
+    return handle;
+}
+
+LuaRef::Slot::~Slot() {
+    if (life->L) luaL_unref(life->L, LUA_REGISTRYINDEX, ref);
+}
+
+void LuaRef::Push(lua_State* L) const {
+    if (!*this) {
+        lua_pushnil(L);
+        return;
+    }
+    lua_rawgeti(L, LUA_REGISTRYINDEX, mSlot->ref);
+}
+
+}  // namespace host::platform::lua

@@ -1,0 +1,180 @@
+#pragma once
+
+#include <lua.hpp>
+
+#include <cmath>
+#include <concepts>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <variant>
+
+#include "platform/Math.h"
+#include "platform/Object.h"
+
+namespace host::platform {
+class TypeInfo;
+}
+
+// Moving values between C++ and the script stack. Stack<T>::Push puts a T on
+// the stack; Stack<T>::Check reads argument `index` as a T or raises a script
+// error naming the bound function and the argument.
+namespace host::platform::lua {
+
+// Raises "bad argument #n to 'Class.Function' (expected expected, got what)".
+// The bound function's name and its first argument's index are upvalues of
+// every bound function, so the fast path pays nothing for them.
+[[noreturn]] void ArgError(lua_State* L, int index, std::string_view expected);
+
+// The object in argument `index` when it is an object of `type` (or derives
+// from it); nil gives null when allowed. Anything else, or a destroyed
+// object, raises an argument error.
+Object* CheckObject(lua_State* L, int index, const TypeInfo& type, bool allowNil);
+// Pushes a weak reference to the object, the same script value for the same
+// living object; null pushes nil.
+void PushObject(lua_State* L, Object* object);
+// Whether the value is nil or a reference to a destroyed object.
+bool IsNull(lua_State* L, int index);
+
+template <class T, class Enable = void>
+struct Stack;
+
+template <>
+struct Stack<bool> {
+    static void Push(lua_State* L, bool v) { lua_pushboolean(L, v); }
+    static bool Check(lua_State* L, int i) {
+        if (lua_type(L, i) != LUA_TBOOLEAN) ArgError(L, i, "boolean");
+        return lua_toboolean(L, i) != 0;
+    }
+};
+
+template <class T>
+    requires(std::is_integral_v<T> && !std::is_same_v<T, bool>) || std::is_enum_v<T>
+struct Stack<T> {
+    static void Push(lua_State* L, T v) { lua_pushnumber(L, static_cast<lua_Number>(v)); }
+    static T Check(lua_State* L, int i) {
+        if (lua_type(L, i) != LUA_TNUMBER) ArgError(L, i, "integer");
+        const lua_Number n = lua_tonumber(L, i);
+        if (n != std::floor(n)) ArgError(L, i, "integer");
+        return static_cast<T>(static_cast<std::int64_t>(n));
+    }
+};
+
+template <class T>
+    requires std::is_floating_point_v<T>
+struct Stack<T> {
+    static void Push(lua_State* L, T v) { lua_pushnumber(L, static_cast<lua_Number>(v)); }
+    static T Check(lua_State* L, int i) {
+        if (lua_type(L, i) != LUA_TNUMBER) ArgError(L, i, "number");
+        return static_cast<T>(lua_tonumber(L, i));
+    }
+};
+
+// Strings are byte strings both ways: byte payloads cross as they are.
+template <>
+struct Stack<std::string_view> {
+    static void Push(lua_State* L, std::string_view v) { lua_pushlstring(L, v.data(), v.size()); }
+    // Numbers convert, as in the standard library's functions.
+    static std::string_view Check(lua_State* L, int i) {
+        if (!lua_isstring(L, i)) ArgError(L, i, "string");
+        size_t size = 0;
+        const char* data = lua_tolstring(L, i, &size);
+        return {data, size};
+    }
+};
+
+template <>
+struct Stack<std::string> {
+    static void Push(lua_State* L, const std::string& v) { lua_pushlstring(L, v.data(), v.size()); }
+    static std::string Check(lua_State* L, int i) { return std::string(Stack<std::string_view>::Check(L, i)); }
+};
+
+template <>
+struct Stack<const char*> {
+    static void Push(lua_State* L, const char* v) { lua_pushstring(L, v); }
+};
+
+// Vectors and colours are tables with x, y, z or r, g, b, a fields.
+namespace detail {
+void PushFields(lua_State* L, std::initializer_list<std::pair<const char*, float>> fields);
+// Field `name` of the table in argument i; `fallback` when absent, when given.
+float FieldOf(lua_State* L, int i, const char* name, std::string_view expected, std::optional<float> fallback = {});
+}  // namespace detail
+
+template <>
+struct Stack<Vec2> {
+    static void Push(lua_State* L, Vec2 v) { detail::PushFields(L, {{"x", v.x}, {"y", v.y}}); }
+    static Vec2 Check(lua_State* L, int i) {
+        return {detail::FieldOf(L, i, "x", "Vector2"), detail::FieldOf(L, i, "y", "Vector2")};
+    }
+};
+
+template <>
+struct Stack<Vec3> {
+    static void Push(lua_State* L, Vec3 v) { detail::PushFields(L, {{"x", v.x}, {"y", v.y}, {"z", v.z}}); }
+    // A missing z reads as 0, so a 2D vector serves where a 3D one is asked.
+    static Vec3 Check(lua_State* L, int i) {
+        return {detail::FieldOf(L, i, "x", "Vector3"), detail::FieldOf(L, i, "y", "Vector3"),
+                detail::FieldOf(L, i, "z", "Vector3", 0.0f)};
+    }
+};
+
+template <>
+struct Stack<Color> {
+    static void Push(lua_State* L, Color c) { detail::PushFields(L, {{"r", c.r}, {"g", c.g}, {"b", c.b}, {"a", c.a}}); }
+    static Color Check(lua_State* L, int i) {
+        return {detail::FieldOf(L, i, "r", "Color"), detail::FieldOf(L, i, "g", "Color"),
+                detail::FieldOf(L, i, "b", "Color"), detail::FieldOf(L, i, "a", "Color", 1.0f)};
+    }
+};
+
+template <class T>
+concept EngineObject = std::is_base_of_v<Object, T>;
+
+// Objects cross as weak references; nil is a null pointer.
+template <EngineObject T>
+struct Stack<T*> {
+    static void Push(lua_State* L, T* object) { PushObject(L, object); }
+    static T* Check(lua_State* L, int i) { return static_cast<T*>(CheckObject(L, i, T::StaticType(), true)); }
+};
+
+template <EngineObject T>
+struct Stack<T&> {
+    static void Push(lua_State* L, T& object) { PushObject(L, &object); }
+    static T& Check(lua_State* L, int i) { return *static_cast<T*>(CheckObject(L, i, T::StaticType(), false)); }
+};
+
+template <EngineObject T>
+struct Stack<Ref<T>> {
+    static void Push(lua_State* L, const Ref<T>& object) { PushObject(L, object.Get()); }
+    static Ref<T> Check(lua_State* L, int i) { return Ref<T>(Stack<T*>::Check(L, i)); }
+};
+
+template <class T>
+struct Stack<std::optional<T>> {
+    static void Push(lua_State* L, const std::optional<T>& v) {
+        if (v)
+            Stack<T>::Push(L, *v);
+        else
+            lua_pushnil(L);
+    }
+    static std::optional<T> Check(lua_State* L, int i) {
+        if (lua_isnoneornil(L, i)) return std::nullopt;
+        return Stack<T>::Check(L, i);
+    }
+};
+
+// The type a bound function's parameter is read into: a copy for values,
+// the object itself for references to engine objects.
+template <class P>
+using ArgType = std::conditional_t<std::is_lvalue_reference_v<P> && EngineObject<std::remove_cvref_t<P>>,
+                                   std::remove_cvref_t<P>&, std::decay_t<P>>;
+
+template <class T>
+void Push(lua_State* L, T&& value) {
+    Stack<ArgType<T>>::Push(L, std::forward<T>(value));
+}
+
+}  // namespace host::platform::lua

@@ -1,0 +1,203 @@
+#include "platform/lua/LuaState.h"
+
+#include "platform/Log.h"
+#include "platform/lua/LuaError.h"
+
+namespace host::platform::lua {
+namespace {
+
+// Registry key of the LuaState that owns a VM.
+char kStateKey;
+
+// The beats: scripts add handlers with UpdateBeat:Add(fn, obj) and the host
+// calls the beat each frame. Add and Remove make a new list, so a handler
+// that adds or removes others does not disturb the beat being run.
+constexpr std::string_view kBaseScript = R"lua(
+local Beat = {}
+Beat.__index = Beat
+
+function Beat:Add(fn, obj)
+    if type(fn) ~= "function" then error("Add needs a function, got " .. type(fn), 2) end
+    local list = {}
+    for i, h in ipairs(self.handlers) do list[i] = h end
+    list[#list + 1] = {fn = fn, obj = obj}
+    self.handlers = list
+end
+
+function Beat:Remove(fn, obj)
+    local list = {}
+    for _, h in ipairs(self.handlers) do
+        if h.fn ~= fn or h.obj ~= obj then list[#list + 1] = h end
+    end
+    self.handlers = list
+end
+
+function Beat:__call(...)
+    for _, h in ipairs(self.handlers) do
+        if h.obj ~= nil then h.fn(h.obj, ...) else h.fn(...) end
+    end
+end
+
+local function NewBeat() return setmetatable({handlers = {}}, Beat) end
+UpdateBeat = NewBeat()
+LateUpdateBeat = NewBeat()
+FixedUpdateBeat = NewBeat()
+)lua";
+
+int Traceback(lua_State* L) {
+    const char* message = lua_tostring(L, 1);
+    if (!message) {
+        lua_pushfstring(L, "(error object is a %s value)", luaL_typename(L, 1));
+        message = lua_tostring(L, -1);
+    }
+    luaL_traceback(L, L, message, 1);
+    return 1;
+}
+
+}  // namespace
+
+std::shared_ptr<const StateLife> StateLifeOf(lua_State* L) { return LuaState::Of(L).Life(); }
+
+LuaState::LuaState() : mL(luaL_newstate()) {
+    if (!mL) throw std::runtime_error("cannot create a script state: out of memory");
+    mLife = std::make_shared<StateLife>(StateLife{mL});
+    luaL_openlibs(mL);
+    lua_pushlightuserdata(mL, &kStateKey);
+    lua_pushlightuserdata(mL, this);
+    lua_rawset(mL, LUA_REGISTRYINDEX);
+    lua_pushcfunction(mL, &Traceback);
+    mTraceback = luaL_ref(mL, LUA_REGISTRYINDEX);
+
+    // require asks the file loader right after the preloaded modules.
+    lua_getglobal(mL, "package");
+    lua_getfield(mL, -1, "loaders");
+    const int count = static_cast<int>(lua_objlen(mL, -1));
+    for (int i = count; i >= 2; --i) {
+        lua_rawgeti(mL, -1, i);
+        lua_rawseti(mL, -2, i + 1);
+    }
+    lua_pushcfunction(mL, &LuaState::Require);
+    lua_rawseti(mL, -2, 2);
+    lua_pop(mL, 2);
+}
+
+LuaState::~LuaState() {
+    // Handles released while the VM closes (or later) must not touch it.
+    mLife->L = nullptr;
+    lua_close(mL);
+}
+
+LuaState& LuaState::Of(lua_State* L) {
+    lua_pushlightuserdata(L, &kStateKey);
+    lua_rawget(L, LUA_REGISTRYINDEX);
+    auto* state = static_cast<LuaState*>(lua_touserdata(L, -1));
+    lua_pop(L, 1);
+    return *state;
+}
+
+std::optional<std::string> LuaState::ReadFile(const std::string& fileName) const {
+    return mLoader ? mLoader(fileName) : std::nullopt;
+}
+
+int LuaState::Require(lua_State* L) {
+    std::string name = luaL_checkstring(L, 1);
+    for (char& c : name)
+        if (c == '.') c = '/';
+    std::optional<std::string> bytes;
+    std::string error;
+    try {
+        bytes = Of(L).ReadFile(name);
+    } catch (const std::exception& e) {
+        error = e.what();
+    }
+    if (!error.empty()) return luaL_error(L, "%s", error.c_str());
+    if (!bytes) {
+        lua_pushfstring(L, "\n\tno file '%s' in the script bundles", name.c_str());
+        return 1;
+    }
+    if (luaL_loadbuffer(L, bytes->data(), bytes->size(), ("@" + name).c_str()) != 0) return lua_error(L);
+    return 1;
+}
+
+void LuaState::Load(std::string_view chunk, const std::string& chunkName) const {
+    if (luaL_loadbuffer(mL, chunk.data(), chunk.size(), chunkName.c_str()) != 0) {
+        std::string message = lua_tostring(mL, -1);
+        lua_pop(mL, 1);
+        throw LuaError(message);
+    }
+}
+
+void LuaState::ProtectedCall(int arguments, int results, int handler) const {
+    if (lua_pcall(mL, arguments, results, handler) != 0) {
+        std::string message = lua_tostring(mL, -1);
+        lua_settop(mL, handler - 1);
+        throw LuaError(message);
+    }
+}
+
+void LuaState::DoString(std::string_view chunk, const std::string& chunkName) {
+    PushErrorHandler();
+    const int handler = lua_gettop(mL);
+    try {
+        Load(chunk, chunkName);
+    } catch (const LuaError&) {
+        lua_settop(mL, handler - 1);
+        throw;
+    }
+    ProtectedCall(0, 0, handler);
+    lua_settop(mL, handler - 1);
+}
+
+void LuaState::DoFile(const std::string& fileName) {
+    auto bytes = ReadFile(fileName);
+    if (!bytes) throw LuaError("cannot open " + fileName + ": No such file or directory");
+    DoString(*bytes, "@" + fileName);
+}
+
+void LuaState::Start() { DoString(kBaseScript, "=base"); }
+
+LuaFunction LuaState::GetFunction(std::string_view path) const {
+    lua_State* L = mL;
+    const int top = lua_gettop(L);
+    lua_pushvalue(L, LUA_GLOBALSINDEX);
+    for (size_t start = 0;;) {
+        const size_t dot = path.find('.', start);
+        const std::string part(path.substr(start, dot == std::string_view::npos ? std::string_view::npos : dot - start));
+        if (lua_type(L, -1) != LUA_TTABLE) break;
+        lua_getfield(L, -1, part.c_str());
+        if (dot == std::string_view::npos) {
+            if (lua_type(L, -1) != LUA_TFUNCTION) break;
+            LuaFunction function(LuaRef::At(L, -1));
+            lua_settop(L, top);
+            return function;
+        }
+        start = dot + 1;
+    }
+    lua_settop(L, top);
+    Log::Warning("Lua function " + std::string(path) + " not exists");
+    return {};
+}
+
+LuaRef LuaState::GetTable(const std::string& name) const {
+    lua_getglobal(mL, name.c_str());
+    if (lua_type(mL, -1) != LUA_TTABLE) {
+        lua_pop(mL, 1);
+        throw LuaError("Lua table " + name + " not exists");
+    }
+    LuaRef table = LuaRef::At(mL, -1);
+    lua_pop(mL, 1);
+    return table;
+}
+
+void LuaState::SetGlobal(const std::string& name, ScriptFunction function) {
+    PushBound(mL, function, name, 1);
+    lua_setglobal(mL, name.c_str());
+}
+
+void PushBound(lua_State* L, ScriptFunction function, const std::string& name, int firstArgument) {
+    lua_pushlstring(L, name.data(), name.size());
+    lua_pushinteger(L, firstArgument);
+    lua_pushcclosure(L, function, 2);
+}
+
+}  // namespace host::platform::lua

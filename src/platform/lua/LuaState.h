@@ -1,0 +1,72 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/lua/LuaCall.h"
+#include "platform/lua/LuaFunction.h"
+#include "platform/lua/LuaRef.h"
+
+namespace host::platform::lua {
+
+// One script VM (LuaJIT) with the standard libraries. Files the scripts run
+// or `require` come from the file loader; disposing the state empties every
+// handle made from it.
+class LuaState {
+public:
+    // Gives a file's bytes by the name asked for ("main.lua", or a module
+    // path such as "ui/panel" for require "ui.panel"); none when missing.
+    using FileLoader = std::function<std::optional<std::string>(const std::string& fileName)>;
+
+    LuaState();
+    ~LuaState();
+    LuaState(const LuaState&) = delete;
+    LuaState& operator=(const LuaState&) = delete;
+
+    lua_State* L() const { return mL; }
+    static LuaState& Of(lua_State* L);
+    std::shared_ptr<const StateLife> Life() const { return mLife; }
+
+    void SetFileLoader(FileLoader loader) { mLoader = std::move(loader); }
+    // Runs the host's base script: the beat tables and the value helpers.
+    void Start();
+    // Compiles and runs a chunk; errors come back as LuaError.
+    void DoString(std::string_view chunk, const std::string& chunkName);
+    // Runs a file from the loader; a missing one raises
+    // "cannot open {0}: No such file or directory".
+    void DoFile(const std::string& fileName);
+
+    // The function at a dotted global path ("sdk_mgr.message"); an empty
+    // handle and the log line "Lua function {0} not exists" when there is none.
+    LuaFunction GetFunction(std::string_view path) const;
+    // The global table of that name; LuaError "Lua table {0} not exists" when
+    // there is none.
+    LuaRef GetTable(const std::string& name) const;
+    // Registers a global function whose upvalues name it (see LuaCall.h).
+    void SetGlobal(const std::string& name, ScriptFunction function);
+
+    // Pushes the error handler that adds the traceback to a script error.
+    void PushErrorHandler() const { lua_rawgeti(mL, LUA_REGISTRYINDEX, mTraceback); }
+    // Calls what is on the stack under the error handler at `handler`;
+    // LuaError carries the message and traceback.
+    void ProtectedCall(int arguments, int results, int handler) const;
+
+private:
+    static int Require(lua_State* L);
+    std::optional<std::string> ReadFile(const std::string& fileName) const;
+    void Load(std::string_view chunk, const std::string& chunkName) const;
+
+    lua_State* mL;
+    std::shared_ptr<StateLife> mLife;
+    FileLoader mLoader;
+    int mTraceback = LUA_NOREF;
+};
+
+// Pushes a C function with the upvalues every bound function carries: its
+// name and the stack index of its first argument.
+void PushBound(lua_State* L, ScriptFunction function, const std::string& name, int firstArgument);
+
+}  // namespace host::platform::lua

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <memory>
+
+#include "platform/Object.h"
+
+namespace host::platform::lua {
+
+// What a script reference to an engine object holds: a weak reference.
+struct ObjectBox {
+    Ref<Object> ref;
+};
+
+// Registry keys (their addresses) of the binding's tables.
+extern char kObjectsKey;      // living object -> its script reference (weak values)
+extern char kMetatablesKey;   // type description -> metatable of its references
+
+}  // namespace host::platform::lua
