@@ -7,6 +7,7 @@
 #include "core/AppFacade.h"
 #include "core/NotiConst.h"
 #include "platform/Device.h"
+#include "script/MixHelper.h"
 
 namespace host {
 
@@ -25,9 +26,11 @@ void Main::Start() {
         GetEngine().Destroy(Owner());
         return;
     }
-    // The native services adapter and the script name table join here.
+    // The native services adapter joins here.
     AppConst::AppID = platform::Device::Facts().packageId;
     // The installed package is readable through the engine from the start.
+    // A bad name table ends the start-up here: no script could find its names.
+    MixHelper::Initialize();
     platform::Device::RequestKeepAwake(true);
     platform::Device::RequestFrameRate(AppConst::GameFrameRate);
     facade.Startup(Owner());

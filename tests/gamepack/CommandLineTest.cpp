@@ -20,6 +20,9 @@ TEST(GamepackCommandLine, BadArgumentsGiveOneLineAndStatusTwo) {
         {"manifest", content, "extra"},
         {"archive", content},
         {"archive", content, "-o", dir.path() + "/ab.zip", "--key-file", dir.path() + "/missing"},
+        {"scripts", content, "-o", dir.path() + "/out"},
+        {"scripts", content, "--folders", content + "/a.ab", "-o", dir.path() + "/out", "--names", content + "/a.ab"},
+        {"scripts", content, "--folders", content + "/a.ab", "-o", dir.path() + "/out", "--key-file", content + "/a.ab"},
         {"serve", content, "--port", "65536"},
         {"serve", content, "--port", "eighty"},
     };
@@ -37,7 +40,7 @@ TEST(GamepackCommandLine, BadArgumentsGiveOneLineAndStatusTwo) {
 TEST(GamepackCommandLine, HelpNamesTheCommands) {
     const auto result = GamepackProcess::Run({"--help"});
     EXPECT_EQ(result.status, 0);
-    for (const char* command : {"manifest", "archive", "serve"}) EXPECT_NE(result.out.find(command), std::string::npos);
+    for (const char* command : {"manifest", "archive", "scripts", "serve"}) EXPECT_NE(result.out.find(command), std::string::npos);
 }
 
 TEST(GamepackCommandLine, ShowsProgressOnlyOnATerminal) {

@@ -1,11 +1,14 @@
 // gamepack: turns folders of content into what the host consumes (version
-// manifests, the packaged archive with its name map) and serves content and
-// config folders over HTTP while developing.
+// manifests, the packaged archive with its name map, bundles, script bundles
+// and the name table) and serves content and config folders over HTTP while
+// developing.
 #include "Archive.h"
 #include "Bundles.h"
 #include "ContentTree.h"
 #include "Manifest.h"
+#include "NameTable.h"
 #include "OutputFile.h"
+#include "Scripts.h"
 #include "StaticServer.h"
 #include "UsageError.h"
 #include "core/AppConst.h"
@@ -30,6 +33,8 @@ struct Options {
     std::string map;
     std::string keyFile;
     std::string folders;
+    std::string names;
+    std::string package;
     bool rename = false;
     std::string host = "127.0.0.1";
     int port = 0;
@@ -42,8 +47,8 @@ void Complain(std::string reason) {
 
 // The pass phrase from --key-file (its one line), else the build's. Messages
 // name the file, never its content.
-std::string PassPhrase(const std::string& keyFile) {
-    if (keyFile.empty()) return host::AppConst::KEY();
+std::string PassPhrase(const std::string& keyFile, std::string (*built)()) {
+    if (keyFile.empty()) return built();
     std::string phrase = host::platform::ReadWholeFile(keyFile);
     if (phrase.ends_with('\n')) phrase.pop_back();
     if (phrase.ends_with('\r')) phrase.pop_back();
@@ -62,13 +67,20 @@ void MakeManifest(const Options& o) {
 }
 
 void MakeArchive(const Options& o) {
-    const auto passPhrase = PassPhrase(o.keyFile);
+    const auto passPhrase = PassPhrase(o.keyFile, host::AppConst::KEY);
     const fs::path map = o.map.empty() ? fs::path(o.output).parent_path() / "map.txt" : fs::path(o.map);
     Archive::Write(ContentTree(o.dir, {o.output, map}), o.output, map, passPhrase, o.rename);
 }
 
 void MakeBundles(const Options& o) {
     Bundles::Write(ContentTree(o.dir, {o.output}), host::platform::ReadWholeFile(o.folders), o.output);
+}
+
+void MakeScripts(const Options& o) {
+    Scripts::Write(ContentTree(o.dir, {o.output}), host::platform::ReadWholeFile(o.folders), o.output);
+    if (!o.names.empty())
+        NameTable::Write(host::platform::ReadWholeFile(o.names), PassPhrase(o.keyFile, host::AppConst::NameTableKey),
+                         o.package);
 }
 
 void Serve(const Options& o) {
@@ -107,6 +119,20 @@ int main(int argc, char** argv) {
         ->check(CLI::ExistingFile);
     bundles->add_option("-o,--output", o.output, "folder to write the bundles to")->required();
 
+    auto* scripts = app.add_subcommand("scripts", "build the script bundles of a folder of Lua sources and luaconfig.ab");
+    scripts->add_option("DIR", o.dir, "folder of Lua sources")->required()->check(CLI::ExistingDirectory);
+    scripts->add_option("--folders", o.folders, "the folder table the host names bundles by")
+        ->required()
+        ->check(CLI::ExistingFile);
+    scripts->add_option("-o,--output", o.output, "folder to write the bundles and loose scripts to")->required();
+    auto* names = scripts->add_option("--names", o.names, "scriptName|bindingName lines to encipher as data.txt")
+                      ->check(CLI::ExistingFile);
+    scripts->add_option("--package", o.package, "installed package folder that receives data.txt")->needs(names);
+    names->needs("--package");
+    scripts->add_option("--key-file", o.keyFile, "file holding the name-table pass phrase (default: the build's)")
+        ->check(CLI::ExistingFile)
+        ->needs(names);
+
     auto* serve = app.add_subcommand("serve", "serve a content or config folder over HTTP until interrupted");
     serve->add_option("DIR", o.dir, "folder to serve")->required()->check(CLI::ExistingDirectory);
     serve->add_option("--port", o.port, "port to listen on, 0 for any free one")
@@ -125,6 +151,7 @@ int main(int argc, char** argv) {
         if (*manifest) MakeManifest(o);
         if (*archive) MakeArchive(o);
         if (*bundles) MakeBundles(o);
+        if (*scripts) MakeScripts(o);
         if (*serve) Serve(o);
     } catch (const UsageError& e) {
         Complain(e.what());
