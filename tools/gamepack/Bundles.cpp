@@ -70,8 +70,8 @@ float Number(const json& j, const std::string& name, const std::string& what) {
 }
 
 // {"sprites": {"coin": {"rect": [x, y, width, height], "pivot": [0.5, 0.5]}}}
-void AddSheet(platform::BundleWriter& bundle, const std::string& picture, const std::string& sheetName,
-              std::string_view text, std::set<std::string>& spriteNames) {
+void AddSheet(platform::BundleWriter& bundle, const std::string& picture, platform::TextureInfo size,
+              const std::string& sheetName, std::string_view text, std::set<std::string>& spriteNames) {
     const json sheet = ParseJson(text, sheetName);
     auto sprites = sheet.is_object() ? sheet.find("sprites") : sheet.end();
     if (sprites == sheet.end() || !sprites->is_object()) Refuse(sheetName, "needs a \"sprites\" object");
@@ -87,10 +87,10 @@ void AddSheet(platform::BundleWriter& bundle, const std::string& picture, const 
             pivot = {Number((*p)[0], sheetName, "a pivot"), Number((*p)[1], sheetName, "a pivot")};
         }
         const std::string what = "the rect of " + name;
-        bundle.AddSprite(picture + "/" + name, picture,
-                         {Number((*rect)[0], sheetName, what), Number((*rect)[1], sheetName, what),
-                          Number((*rect)[2], sheetName, what), Number((*rect)[3], sheetName, what)},
-                         pivot);
+        const platform::Rect area{Number((*rect)[0], sheetName, what), Number((*rect)[1], sheetName, what),
+                                  Number((*rect)[2], sheetName, what), Number((*rect)[3], sheetName, what)};
+        if (!platform::FitsInside(area, size)) Refuse(sheetName, "the sprite " + name + " lies outside " + picture);
+        bundle.AddSprite(picture + "/" + name, picture, area, pivot);
         spriteNames.insert(name);
     }
 }
@@ -144,7 +144,7 @@ public:
             const std::string sheet = SheetOf(file.name);
             auto& sprites = mSprites[file.name];
             if (auto side = mFiles.find(sheet); side != mFiles.end())
-                AddSheet(bundle, file.name, sheet, platform::ReadWholeFile(side->second), sprites);
+                AddSheet(bundle, file.name, {width, height}, sheet, platform::ReadWholeFile(side->second), sprites);
             else  // the one sprite covering all of it
                 bundle.AddSprite(file.name, file.name, {0, 0, static_cast<float>(width), static_cast<float>(height)},
                                  {0.5f, 0.5f});
