@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "boot/HostFixture.h"
+#include "gamepack/GamepackProcess.h"
 #include "core/AppConst.h"
 #include "lang/LangManager.h"
 #include "platform/BundleWriter.h"
@@ -434,6 +435,31 @@ TEST_F(InitializedAssetManagerTest, TemplatesTakeTheirAssetsFromOtherBundles) {
     EXPECT_EQ(edge->rect, (platform::Rect{3, 0, 1, 2}));
     EXPECT_EQ(object->Find("Rim")->GetComponent<platform::Image>()->sprite, nullptr);
     EXPECT_EQ(object->Find("Lost")->GetComponent<platform::Image>()->sprite, nullptr);
+}
+
+// What gamepack builds from the example content loads here: the badge's coin
+// comes from the sheet in icons.ab, which the manifest makes ui.ab depend on.
+TEST_F(AssetManagerTest, TheExampleBadgeLoadsWithItsCoinFromTheIconSheet) {
+    const std::string content = std::string(HOST_SOURCE_DIR) + "/examples/demo/content";
+    const auto packed = test::GamepackProcess::Run({"bundles", content + "/assets", "--folders", content + "/folders.txt",
+                                                   "-o", AppConst::CachePath()});
+    ASSERT_EQ(packed.status, 0) << packed.err;
+    assets->Initialize();
+
+    const auto badge = assets->LoadAsset("ui/home/badge.prefab");
+    ASSERT_TRUE(badge);
+    EXPECT_THAT(Open(), ElementsAre(Pair("icons.ab", 1), Pair("ui.ab", 1)));
+    platform::SceneObject* object = engine->Instantiate(*badge->Template());
+    ASSERT_NE(object, nullptr);
+    const auto& coin = object->Find("Coin")->GetComponent<platform::Image>()->sprite;
+    ASSERT_NE(coin, nullptr);
+    EXPECT_EQ(coin->name, "coin");
+    EXPECT_EQ(coin->rect, (platform::Rect{0, 0, 16, 16}));
+    EXPECT_EQ(coin->texture->GetPixel(8, 8), (platform::Color{240 / 255.0f, 190 / 255.0f, 40 / 255.0f, 1}));
+
+    const auto click = assets->LoadAudioClip("sound/click.wav");
+    ASSERT_TRUE(click);
+    EXPECT_FLOAT_EQ(click->Details<platform::AudioClipInfo>()->seconds, 0.1f);
 }
 
 TEST_F(InitializedAssetManagerTest, UncachedLoadClosesWhatItOpened) {
