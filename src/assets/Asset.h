@@ -7,17 +7,24 @@
 
 #include "platform/BundleAsset.h"
 #include "platform/BundleFile.h"
+#include "platform/ObjectTemplate.h"
+#include "platform/Sprite.h"
+#include "platform/Texture.h"
 
 namespace host {
 
 // One asset loaded from a bundle. It shares the bundle's bytes, so it stays
 // valid after the bundle is unloaded; the bytes are freed with the last
-// asset or bundle holding them. Textures come as their encoded bytes and
-// measures: decoding pixels is the drawing back end's business.
+// asset or bundle holding them. Textures, sprites and templates come with
+// the object made from them: the decoded texture (shared by the sprites cut
+// from it), the sprite over that texture, the parsed template.
 class Asset {
 public:
-    Asset(std::shared_ptr<const platform::BundleFile> bundle, const platform::BundleAsset& record)
-        : mBundle(std::move(bundle)), mRecord(&record) {}
+    using Object = std::variant<std::monostate, std::shared_ptr<platform::Texture>,
+                                std::shared_ptr<const platform::Sprite>, std::shared_ptr<const platform::ObjectTemplate>>;
+
+    Asset(std::shared_ptr<const platform::BundleFile> bundle, const platform::BundleAsset& record, Object object = {})
+        : mBundle(std::move(bundle)), mRecord(&record), mObject(std::move(object)) {}
 
     platform::AssetKind Kind() const { return mRecord->kind; }
     // The full name stored in the bundle, e.g. "ui/icons/coin.png".
@@ -30,9 +37,23 @@ public:
         return std::get_if<T>(&mRecord->details);
     }
 
+    // Null for the other kinds.
+    std::shared_ptr<platform::Texture> Texture() const { return Get<std::shared_ptr<platform::Texture>>(); }
+    std::shared_ptr<const platform::Sprite> Sprite() const { return Get<std::shared_ptr<const platform::Sprite>>(); }
+    std::shared_ptr<const platform::ObjectTemplate> Template() const {
+        return Get<std::shared_ptr<const platform::ObjectTemplate>>();
+    }
+
 private:
+    template <class T>
+    T Get() const {
+        const auto* object = std::get_if<T>(&mObject);
+        return object ? *object : nullptr;
+    }
+
     std::shared_ptr<const platform::BundleFile> mBundle;
     const platform::BundleAsset* mRecord;
+    Object mObject;
 };
 
 }  // namespace host

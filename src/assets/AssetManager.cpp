@@ -5,6 +5,7 @@
 #include "core/AppConst.h"
 #include "core/AppFacade.h"
 #include "lang/LangManager.h"
+#include "platform/ImageDecoder.h"
 #include "util/Util.h"
 
 namespace host {
@@ -12,6 +13,9 @@ namespace host {
 using platform::AssetKind;
 using platform::BundleAsset;
 using platform::BundleFile;
+using platform::ObjectTemplate;
+using platform::Sprite;
+using platform::Texture;
 
 HOST_DESCRIBE(AssetManager) {}
 
@@ -95,7 +99,7 @@ AssetManager::Bundle AssetManager::LoadRawAssetBundle(const std::string& abname)
         return nullptr;
     }
     Util::Log("Load AssetBundle: " + path);
-    mAssetCache[abname] = AssetData{bundle, 1};
+    mAssetCache[abname] = AssetData{bundle, 1, {}};
     return bundle;
 }
 
@@ -157,11 +161,59 @@ std::optional<std::pair<std::string, AssetManager::Bundle>> AssetManager::Bundle
     return std::pair{*abname, bundle};
 }
 
+std::shared_ptr<Texture> AssetManager::DecodedTexture(const std::string& abname, const BundleAsset& record) {
+    auto& textures = mAssetCache.at(abname).textures;
+    if (auto cached = textures.find(record.name); cached != textures.end()) return cached->second;
+    auto texture = platform::ImageDecoder::Decode(std::string(record.name), record.bytes);
+    if (!texture) return nullptr;
+    // Sprite rectangles were checked against the stored size; a picture of
+    // another size would put them outside its pixels.
+    const auto& stored = std::get<platform::TextureInfo>(record.details);
+    if (texture->Width() != static_cast<int>(stored.width) || texture->Height() != static_cast<int>(stored.height)) {
+        Util::LogWarning("Damaged bundle " + abname + ": the picture " + std::string(record.name) + " is " +
+                         std::to_string(texture->Width()) + " x " + std::to_string(texture->Height()) +
+                         " pixels, the bundle says " + std::to_string(stored.width) + " x " +
+                         std::to_string(stored.height));
+        return nullptr;
+    }
+    textures.emplace(std::string(record.name), texture);
+    return texture;
+}
+
+std::optional<Asset> AssetManager::Make(const std::string& abname, const Bundle& bundle, const BundleAsset& record) {
+    switch (record.kind) {
+        case AssetKind::Texture: {
+            auto texture = DecodedTexture(abname, record);
+            if (!texture) return std::nullopt;
+            return Asset(bundle, record, std::move(texture));
+        }
+        case AssetKind::Sprite: {
+            const auto& info = std::get<platform::SpriteInfo>(record.details);
+            auto texture = DecodedTexture(abname, *bundle->Find(info.texture, AssetKind::Texture));
+            if (!texture) return std::nullopt;
+            auto sprite = std::make_shared<const Sprite>(
+                Sprite{std::string(FileStem(record.name)), info.rect, info.pivot, std::move(texture)});
+            return Asset(bundle, record, std::move(sprite));
+        }
+        case AssetKind::ObjectTemplate:
+            try {
+                return Asset(bundle, record,
+                             std::make_shared<const ObjectTemplate>(
+                                 ObjectTemplate::Parse(record.bytes, abname + ":" + std::string(record.name), this)));
+            } catch (const platform::TemplateError& error) {
+                Util::LogError(error.what());
+                return std::nullopt;
+            }
+        default: return Asset(bundle, record);
+    }
+}
+
 std::optional<Asset> AssetManager::LoadByPath(const std::string& path, std::optional<AssetKind> kind) {
     auto found = BundleOf(path);
     if (!found) return std::nullopt;
-    const auto& bundle = found->second;
-    if (const auto* asset = FindAsset(*bundle, path, kind)) return Asset(bundle, *asset);
+    const auto& [abname, bundle] = *found;
+    if (const auto* record = FindAsset(*bundle, path, kind))
+        if (auto asset = Make(abname, bundle, *record)) return asset;
     Util::Log("Load Asset '" + path + "' Failed!!");
     return std::nullopt;
 }
@@ -172,7 +224,8 @@ std::optional<Asset> AssetManager::LoadByName(const std::string& abname, const s
         Util::Log("Load '" + name + "' failed! AssetBundle: " + abname);
         return std::nullopt;
     }
-    if (const auto* asset = FindAsset(*bundle, name, kind)) return Asset(bundle, *asset);
+    if (const auto* record = FindAsset(*bundle, name, kind))
+        if (auto asset = Make(abname, bundle, *record)) return asset;
     Util::Log("Load Asset '" + name + "' in '" + abname + "' Failed!!");
     return std::nullopt;
 }
@@ -185,14 +238,16 @@ std::optional<Asset> AssetManager::LoadAsset(const std::string& path) {
 std::optional<std::vector<Asset>> AssetManager::LoadAll(const std::string& path) {
     auto found = BundleOf(path);
     if (!found) return std::nullopt;
-    const auto& bundle = found->second;
+    const auto& [abname, bundle] = *found;
     const auto* main = FindAsset(*bundle, path, std::nullopt);
-    if (!main) {
+    auto asset = main ? Make(abname, bundle, *main) : std::nullopt;
+    if (!asset) {
         Util::Log("Load Asset '" + path + "' Failed!!");
         return std::nullopt;
     }
-    std::vector<Asset> assets{Asset(bundle, *main)};
-    for (const auto* sprite : bundle->SubAssets(main->name)) assets.emplace_back(bundle, *sprite);
+    std::vector<Asset> assets{std::move(*asset)};
+    for (const auto* sprite : bundle->SubAssets(main->name))
+        if (auto made = Make(abname, bundle, *sprite)) assets.push_back(std::move(*made));
     return assets;
 }
 
@@ -210,10 +265,39 @@ std::optional<Asset> AssetManager::LoadUncachedAsset(const std::string& path) {
     auto bundle = LoadAssetBundle(*abname);
     if (!bundle) return std::nullopt;
     Util::Log("Load '" + name + "' in the AssetBundle '" + *abname + "'.");
-    const auto* asset = FindAsset(*bundle, path, std::nullopt);
+    const auto* record = FindAsset(*bundle, path, std::nullopt);
+    auto asset = record ? Make(*abname, bundle, *record) : std::nullopt;
     UnloadAssetBundle(*abname);
-    if (!asset) return std::nullopt;
-    return Asset(bundle, *asset);
+    return asset;
+}
+
+void AssetManager::UnloadAsset(const Asset& asset) {
+    std::shared_ptr<const Texture> texture = asset.Texture();
+    if (const auto sprite = asset.Sprite()) texture = sprite->texture;
+    if (!texture) return;
+    for (auto& [name, data] : mAssetCache)
+        std::erase_if(data.textures, [&](const auto& entry) { return entry.second == texture; });
+}
+
+void AssetManager::UnloadUnusedAssets() {
+    for (auto& [name, data] : mAssetCache)
+        std::erase_if(data.textures, [](const auto& entry) { return entry.second.use_count() == 1; });
+}
+
+std::shared_ptr<const Sprite> AssetManager::ResolveSprite(const std::string& path, const std::string& sprite) {
+    if (sprite.empty()) {
+        const auto asset = LoadSprite(path);
+        return asset ? asset->Sprite() : nullptr;
+    }
+    for (const auto& asset : LoadSprites(path))
+        if (asset.Sprite()->name == sprite) return asset.Sprite();
+    Util::Log("No sprite '" + sprite + "' in '" + path + "'");
+    return nullptr;
+}
+
+std::shared_ptr<const Texture> AssetManager::ResolveTexture(const std::string& path) {
+    const auto asset = LoadTexture(path);
+    return asset ? asset->Texture() : nullptr;
 }
 
 }  // namespace host

@@ -10,6 +10,7 @@
 #include "assets/Asset.h"
 #include "assets/BundleNames.h"
 #include "core/Manager.h"
+#include "platform/AssetResolver.h"
 #include "platform/BundleAsset.h"
 #include "platform/BundleFile.h"
 #include "platform/BundleManifest.h"
@@ -26,7 +27,11 @@ namespace host {
 // the bundle's name order, whose file name without folders and extension is
 // the given name's: "coin" and "ui/icons/coin.png" both find the stored
 // "ui/icons/coin.png".
-class AssetManager : public Manager {
+//
+// A texture is decoded once while its bundle is open: the texture asset and
+// every sprite cut from it share the one decoded texture. Templates loaded
+// from bundles resolve their asset references through this manager.
+class AssetManager : public Manager, private platform::AssetResolver {
     HOST_OBJECT(AssetManager, Manager)
 
 public:
@@ -34,6 +39,8 @@ public:
     struct AssetData {
         Bundle assetbundle;
         int reference = 0;
+        // The textures decoded from the bundle, by name.
+        std::map<std::string, std::shared_ptr<platform::Texture>, std::less<>> textures;
     };
 
     // Reads "index.ab" and "assetconfig.ab"; either missing or unreadable,
@@ -73,6 +80,12 @@ public:
     std::vector<Asset> LoadSprites(const std::string& path);
     // Loads one asset of any kind and releases the bundle at once.
     std::optional<Asset> LoadUncachedAsset(const std::string& path);
+    // Forgets the decoded texture of a texture or sprite asset: it is freed
+    // with its last holder, and the next load decodes it again.
+    void UnloadAsset(const Asset& asset);
+    // Frees the decoded textures that nothing outside this manager holds.
+    void UnloadUnusedAssets();
+    void AddAssetFlag([[maybe_unused]] const std::string& name) {}
 
     const platform::BundleManifest& Manifest() const { return mManifest; }
     const std::map<std::string, AssetData>& AssetCache() const { return mAssetCache; }
@@ -86,7 +99,14 @@ private:
     static platform::BundleManifest LoadAssetManifest(const std::string& path);
     static BundleNames LoadAssetConfig(const std::string& path);
 
+    std::shared_ptr<const platform::Sprite> ResolveSprite(const std::string& path, const std::string& sprite) override;
+    std::shared_ptr<const platform::Texture> ResolveTexture(const std::string& path) override;
+
     std::optional<Asset> LoadByPath(const std::string& path, std::optional<platform::AssetKind> kind);
+    // The asset with the object made from it (decoded texture, sprite, parsed
+    // template); none, with a log line, when that cannot be made.
+    std::optional<Asset> Make(const std::string& abname, const Bundle& bundle, const platform::BundleAsset& record);
+    std::shared_ptr<platform::Texture> DecodedTexture(const std::string& abname, const platform::BundleAsset& record);
     std::optional<Asset> LoadByName(const std::string& abname, const std::string& name, platform::AssetKind kind);
     // The bundle of an asset path, opened and kept; logs when it fails.
     std::optional<std::pair<std::string, Bundle>> BundleOf(const std::string& path);

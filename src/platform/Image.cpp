@@ -2,11 +2,13 @@
 
 #include <algorithm>
 
+#include "platform/AssetField.h"
 #include "platform/UIRect.h"
 
 namespace host::platform {
 
 HOST_DESCRIBE(Image) { type.Property("fillAmount", &Image::FillAmount, &Image::SetFillAmount); }
+static const AssetField::Registrar kImageSprite(Image::StaticType(), "sprite", &Image::sprite);
 
 void Image::SetFillAmount(float amount) { mFillAmount = std::clamp(amount, 0.0f, 1.0f); }
 

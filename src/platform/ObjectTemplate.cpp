@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/AssetResolver.h"
 #include "platform/Engine.h"
 #include "platform/SceneObject.h"
 #include "platform/Transform.h"
@@ -16,7 +17,7 @@ using json = nlohmann::ordered_json;
 
 class Parser {
 public:
-    explicit Parser(const std::string& source) : mSource(source) {}
+    Parser(const std::string& source, AssetResolver* assets) : mSource(source), mAssets(assets) {}
 
     json ParseText(std::string_view text) const {
         try {
@@ -84,9 +85,13 @@ private:
         const TypeInfo* type = TypeRegistry::Find(name);
         const bool isTransform = type && type->IsA(Transform::StaticType());
         if (!type || (!type->create && !isTransform)) Fail(path, "unknown component type '" + name + "'");
-        ObjectTemplate::ComponentSpec entry{type, {}};
+        ObjectTemplate::ComponentSpec entry{type, {}, {}};
         for (auto& [key, value] : j.items()) {
             if (key == "type") continue;
+            if (value.is_object()) {
+                entry.assets.emplace_back(Reference(*type, key, value, path));
+                continue;
+            }
             const FieldInfo* field = type->FindField(key);
             if (!field || !field->set) Fail(path, "component '" + name + "' has no field '" + key + "'");
             try {
@@ -96,6 +101,27 @@ private:
             }
         }
         return entry;
+    }
+
+    // {"asset": "path"}, or {"asset": "path", "sprite": "name"} for a sprite of a sheet.
+    std::pair<const AssetField*, AssetValue> Reference(const TypeInfo& type, const std::string& key, const json& j,
+                                                       const std::string& path) const {
+        const AssetField* field = AssetField::Find(type, key);
+        if (!field) Fail(path, "component '" + type.name + "' has no asset field '" + key + "'");
+        const auto asset = j.find("asset");
+        const auto sprite = j.find("sprite");
+        const bool hasSprite = sprite != j.end();
+        const bool isSprite = field->kind == AssetValue(std::shared_ptr<const Sprite>()).index();
+        const bool wellFormed = asset != j.end() && asset->is_string() && j.size() == (hasSprite ? 2u : 1u) &&
+                                (!hasSprite || (isSprite && sprite->is_string()));
+        if (!wellFormed)
+            Fail(path, "field '" + key + "' of '" + type.name + "' expects a reference {\"asset\": \"path\"}" +
+                           (isSprite ? " with an optional \"sprite\" name" : ""));
+        if (!mAssets) Fail(path, "field '" + key + "' of '" + type.name + "' refers to an asset outside a bundle");
+        const auto assetPath = asset->get<std::string>();
+        if (isSprite)
+            return {field, mAssets->ResolveSprite(assetPath, hasSprite ? sprite->get<std::string>() : "")};
+        return {field, mAssets->ResolveTexture(assetPath)};
     }
 
     static Value ValueOf(const json& j, ValueKind kind) {
@@ -136,21 +162,23 @@ private:
     }
 
     const std::string& mSource;
+    AssetResolver* mAssets;
 };
 
 void Apply(Object& target, const ObjectTemplate::ComponentSpec& entry) {
     for (auto& [field, value] : entry.fields) field->set(target, value);
+    for (auto& [field, value] : entry.assets) field->set(target, value);
 }
 
 }  // namespace
 
-ObjectTemplate ObjectTemplate::Parse(std::string_view text, const std::string& source) {
-    Parser parser(source);
+ObjectTemplate ObjectTemplate::Parse(std::string_view text, const std::string& source, AssetResolver* assets) {
+    Parser parser(source, assets);
     return ObjectTemplate(parser.Object(parser.ParseText(text), ""), source);
 }
 
 std::vector<ObjectTemplate> ObjectTemplate::ParseScene(std::string_view text, const std::string& source) {
-    Parser parser(source);
+    Parser parser(source, nullptr);
     const json j = parser.ParseText(text);
     auto objects = j.find("objects");
     if (!j.is_object() || objects == j.end() || !objects->is_array())

@@ -7,10 +7,12 @@
 #include <utility>
 #include <vector>
 
+#include "platform/AssetField.h"
 #include "platform/TypeInfo.h"
 
 namespace host::platform {
 
+class AssetResolver;
 class Engine;
 class SceneObject;
 
@@ -27,12 +29,16 @@ public:
 //                   {"type": "Image", "fillAmount": 0.5}],
 //    "children": [ ...objects... ]}
 // A "Transform" or "UIRect" entry sets up the object's transform (a plain
-// Transform when there is none). Once parsed, building never fails.
+// Transform when there is none). An asset field takes a reference to an
+// asset, {"asset": "ui/icons/coin.png"} (see AssetResolver), resolved while
+// parsing; one that cannot be had leaves the field empty. Once parsed,
+// building never fails.
 class ObjectTemplate {
 public:
     struct ComponentSpec {
         const TypeInfo* type = nullptr;
         std::vector<std::pair<const FieldInfo*, Value>> fields;
+        std::vector<std::pair<const AssetField*, AssetValue>> assets;
     };
     struct Node {
         std::string name;
@@ -43,8 +49,9 @@ public:
         std::vector<Node> children;
     };
 
-    // Both throw TemplateError; `source` names the text in messages.
-    static ObjectTemplate Parse(std::string_view json, const std::string& source);
+    // Both throw TemplateError; `source` names the text in messages. Asset
+    // references need a resolver: without one they are refused.
+    static ObjectTemplate Parse(std::string_view json, const std::string& source, AssetResolver* assets = nullptr);
     // A scene file: {"objects": [ ...objects... ]}.
     static std::vector<ObjectTemplate> ParseScene(std::string_view json, const std::string& source);
 

@@ -12,9 +12,13 @@
 #include <vector>
 
 #include "boot/HostFixture.h"
+#include "gamepack/GamepackProcess.h"
 #include "core/AppConst.h"
 #include "lang/LangManager.h"
 #include "platform/BundleWriter.h"
+#include "platform/Image.h"
+#include "platform/RawImage.h"
+#include "support/PictureMaker.h"
 
 namespace host {
 namespace {
@@ -25,6 +29,7 @@ using platform::BundleWriter;
 using testing::ElementsAre;
 using testing::IsEmpty;
 using testing::Pair;
+using test::PictureMaker;
 
 const char* const kFolders = "ui|1\nui/icon|3\nsound|3\n";
 
@@ -44,7 +49,7 @@ protected:
 
         BundleWriter ui;
         ui.AddText("ui/main/hello.txt", "hello");
-        ui.AddTexture("ui/main/atlas.png", "PNG bytes", 64, 32);
+        ui.AddTexture("ui/main/atlas.png", PictureMaker::Png(PictureMaker::Pattern(64, 32)), 64, 32);
         ui.AddSprite("ui/main/atlas_0", "ui/main/atlas.png", {0, 0, 32, 32}, {0.5f, 0.5f});
         ui.AddSprite("ui/main/atlas_1", "ui/main/atlas.png", {32, 0, 32, 32}, {0.5f, 0.5f});
         ui.AddObjectTemplate("ui/main/panel.prefab", R"({"name": "Panel"})");
@@ -245,15 +250,23 @@ TEST_F(InitializedAssetManagerTest, TypedLoadsFindAssetsByFileNameAndKeepTheBund
     auto texture = assets->LoadTexture("ui/main/atlas.png");
     ASSERT_TRUE(texture);
     EXPECT_EQ(texture->Details<platform::TextureInfo>()->width, 64u);
-    EXPECT_EQ(texture->Bytes(), "PNG bytes");
+    ASSERT_NE(texture->Texture(), nullptr);
+    EXPECT_EQ(texture->Texture()->Pixels(), PictureMaker::Pattern(64, 32).Pixels());
 
     auto sprite = assets->LoadSprite("ui/main/atlas_1.png");
     ASSERT_TRUE(sprite);
     EXPECT_EQ(sprite->Details<platform::SpriteInfo>()->rect.x, 32);
+    ASSERT_NE(sprite->Sprite(), nullptr);
+    EXPECT_EQ(sprite->Sprite()->name, "atlas_1");
+    EXPECT_EQ(sprite->Sprite()->rect, (platform::Rect{32, 0, 32, 32}));
+    EXPECT_EQ(sprite->Sprite()->pivot, (platform::Vec2{0.5f, 0.5f}));
+    EXPECT_EQ(sprite->Sprite()->texture, texture->Texture()) << "decoded once for the texture and its sprites";
 
     auto panel = assets->LoadAsset("ui/main/panel.prefab");
     ASSERT_TRUE(panel);
     EXPECT_EQ(panel->Kind(), AssetKind::ObjectTemplate);
+    ASSERT_NE(panel->Template(), nullptr);
+    EXPECT_EQ(panel->Template()->Root().name, "Panel");
     EXPECT_EQ(assets->LoadAsset("ui/main/panel.txt")->Kind(), AssetKind::Text) << "the full name goes first";
     EXPECT_EQ(assets->LoadAsset("ui/other/panel.txt")->Kind(), AssetKind::ObjectTemplate)
         << "then the first of that file name";
@@ -302,8 +315,151 @@ TEST_F(InitializedAssetManagerTest, LoadAllGivesTheTextureWithItsSprites) {
     EXPECT_THAT(names, ElementsAre("ui/main/atlas.png", "ui/main/atlas_0", "ui/main/atlas_1"));
 
     names.clear();
-    for (const auto& sprite : assets->LoadSprites("ui/main/atlas.png")) names.emplace_back(sprite.Name());
+    const auto sprites = assets->LoadSprites("ui/main/atlas.png");
+    for (const auto& sprite : sprites) names.emplace_back(sprite.Name());
     EXPECT_THAT(names, ElementsAre("ui/main/atlas_0", "ui/main/atlas_1"));
+    EXPECT_EQ(sprites[0].Sprite()->texture, (*all)[0].Texture());
+    EXPECT_EQ(sprites[1].Sprite()->texture, (*all)[0].Texture());
+}
+
+TEST_F(InitializedAssetManagerTest, ADecodedTextureLivesWhileHeldOrWhileItsBundleKeepsIt) {
+    auto first = assets->LoadTexture("ui/main/atlas.png")->Texture();
+    EXPECT_EQ(assets->LoadSprite("ui/main/atlas_0")->Sprite()->texture, first);
+
+    // Held outside: UnloadUnusedAssets keeps it, and the bundle still hands it out.
+    assets->UnloadUnusedAssets();
+    EXPECT_EQ(assets->LoadTexture("ui/main/atlas.png")->Texture(), first);
+
+    // Held by the bundle only: freed.
+    const std::weak_ptr<platform::Texture> watched = first;
+    first.reset();
+    assets->UnloadUnusedAssets();
+    EXPECT_TRUE(watched.expired());
+    auto second = assets->LoadTexture("ui/main/atlas.png")->Texture();
+    ASSERT_NE(second, nullptr);
+
+    // UnloadAsset forgets it at once; its holders keep a working texture.
+    assets->UnloadAsset(*assets->LoadSprite("ui/main/atlas_1"));
+    auto third = assets->LoadTexture("ui/main/atlas.png")->Texture();
+    EXPECT_NE(third, second);
+    EXPECT_EQ(second->Width(), 64);
+
+    // Closing the bundle drops what it kept; opening it again decodes anew.
+    const std::weak_ptr<platform::Texture> kept = third;
+    third.reset();
+    assets->UnloadAllAssetBundle(false);
+    EXPECT_TRUE(kept.expired());
+    EXPECT_NE(assets->LoadTexture("ui/main/atlas.png")->Texture(), nullptr);
+}
+
+// Bundles that open but whose pictures or templates do not load.
+TEST_F(InitializedAssetManagerTest, DamagedPicturesAndTemplatesLoadAsNoneWithTheirLines) {
+    BundleWriter bag;
+    bag.AddTexture("ui/icon/bag/junk.png", "not a picture", 4, 4);
+    bag.AddSprite("ui/icon/bag/junk_0", "ui/icon/bag/junk.png", {0, 0, 4, 4}, {0.5f, 0.5f});
+    bag.AddTexture("ui/icon/bag/small.png", PictureMaker::Png(PictureMaker::Pattern(8, 8)), 64, 64);
+    bag.AddSprite("ui/icon/bag/small_0", "ui/icon/bag/small.png", {32, 32, 32, 32}, {0.5f, 0.5f});
+    bag.AddObjectTemplate("ui/icon/bag/broken.prefab", R"({"name": )");
+    Write("ui_icon_bag.ab", bag);
+    struct Case {
+        AssetKind kind;
+        const char* path;
+        std::string line;  // the first line; "Load Asset '<path>' Failed!!" follows
+    };
+    const Case cases[] = {
+        {AssetKind::Texture, "ui/icon/bag/junk.png", "Cannot read the picture ui/icon/bag/junk.png: "},
+        {AssetKind::Sprite, "ui/icon/bag/junk_0.png", "Cannot read the picture ui/icon/bag/junk.png: "},
+        {AssetKind::Sprite, "ui/icon/bag/small_0.png",
+         "Damaged bundle ui_icon_bag.ab: the picture ui/icon/bag/small.png is 8 x 8 pixels, the bundle says 64 x 64"},
+        {AssetKind::ObjectTemplate, "ui/icon/bag/broken.prefab", "ui_icon_bag.ab:ui/icon/bag/broken.prefab: "},
+    };
+    assets->LoadAssetBundle("ui_icon_bag.ab");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        log->Clear();
+        const auto loaded = c.kind == AssetKind::Texture ? assets->LoadTexture(c.path)
+                            : c.kind == AssetKind::Sprite ? assets->LoadSprite(c.path)
+                                                          : assets->LoadAsset(c.path);
+        EXPECT_EQ(loaded, std::nullopt);
+        const auto lines = log->Lines();
+        ASSERT_EQ(lines.size(), 2u);
+        EXPECT_NE(lines[0].level, platform::LogLevel::Info);
+        EXPECT_EQ(lines[0].text.substr(0, c.line.size()), c.line);
+        EXPECT_EQ(lines[1].text, "Load Asset '" + std::string(c.path) + "' Failed!!");
+    }
+    EXPECT_THAT(assets->LoadSprites("ui/icon/bag/junk.png"), IsEmpty());
+
+    // A bundle file cut short does not open at all.
+    const std::string bytes = bag.Bytes();
+    std::ofstream(Cache() + "ui_icon_bag.ab", std::ios::binary) << bytes.substr(0, bytes.size() - 1);
+    assets->UnloadAllAssetBundle(true);
+    log->Clear();
+    EXPECT_EQ(assets->LoadTexture("ui/icon/bag/small.png"), std::nullopt);
+    EXPECT_TRUE(log->Contains("Load AssetBundle failed: " + Cache() + "ui_icon_bag.ab"));
+    EXPECT_TRUE(log->Contains("Load 'ui/icon/bag/small.png' failed! Please load the AssetBundle 'ui_icon_bag.ab' first."));
+}
+
+TEST_F(InitializedAssetManagerTest, TemplatesTakeTheirAssetsFromOtherBundles) {
+    BundleWriter bag;
+    bag.AddTexture("ui/icon/bag/coin.png", PictureMaker::Png(PictureMaker::Pattern(4, 2)), 4, 2);
+    bag.AddSprite("ui/icon/bag/coin.png", "ui/icon/bag/coin.png", {0, 0, 4, 2}, {0.5f, 0});
+    bag.AddSprite("ui/icon/bag/coin.png/edge", "ui/icon/bag/coin.png", {3, 0, 1, 2}, {0.5f, 0.5f});
+    Write("ui_icon_bag.ab", bag);
+    BundleWriter shop;
+    shop.AddObjectTemplate("ui/main/shop.prefab", R"({"name": "Shop", "components": [
+        {"type": "RawImage", "texture": {"asset": "ui/icon/bag/coin.png"}}],
+      "children": [
+        {"name": "Coin", "components": [{"type": "Image", "sprite": {"asset": "ui/icon/bag/coin.png"}}]},
+        {"name": "Edge", "components": [{"type": "Image", "sprite": {"asset": "ui/icon/bag/coin.png", "sprite": "edge"}}]},
+        {"name": "Rim", "components": [{"type": "Image", "sprite": {"asset": "ui/icon/bag/coin.png", "sprite": "rim"}}]},
+        {"name": "Lost", "components": [{"type": "Image", "sprite": {"asset": "ui/icon/bag/lost.png"}}]}]})");
+    Write("ui.ab", shop);
+
+    const auto shopAsset = assets->LoadAsset("ui/main/shop.prefab");
+    ASSERT_TRUE(shopAsset);
+    EXPECT_THAT(TakeLog(), testing::IsSupersetOf(std::vector<std::string>{
+                                 "Load AssetBundle: " + Cache() + "ui_icon_bag.ab",
+                                 "No sprite 'rim' in 'ui/icon/bag/coin.png'",
+                                 "Load Asset 'ui/icon/bag/lost.png' Failed!!"}));
+    platform::SceneObject* object = engine->Instantiate(*shopAsset->Template());
+    ASSERT_NE(object, nullptr);
+    const auto texture = object->GetComponent<platform::RawImage>()->texture;
+    ASSERT_NE(texture, nullptr);
+    EXPECT_EQ(texture->Width(), 4);
+    const auto& coin = object->Find("Coin")->GetComponent<platform::Image>()->sprite;
+    ASSERT_NE(coin, nullptr);
+    EXPECT_EQ(coin->texture, texture);
+    EXPECT_EQ(coin->pivot, (platform::Vec2{0.5f, 0}));
+    const auto& edge = object->Find("Edge")->GetComponent<platform::Image>()->sprite;
+    ASSERT_NE(edge, nullptr);
+    EXPECT_EQ(edge->rect, (platform::Rect{3, 0, 1, 2}));
+    EXPECT_EQ(object->Find("Rim")->GetComponent<platform::Image>()->sprite, nullptr);
+    EXPECT_EQ(object->Find("Lost")->GetComponent<platform::Image>()->sprite, nullptr);
+}
+
+// What gamepack builds from the example content loads here: the badge's coin
+// comes from the sheet in icons.ab, which the manifest makes ui.ab depend on.
+TEST_F(AssetManagerTest, TheExampleBadgeLoadsWithItsCoinFromTheIconSheet) {
+    const std::string content = std::string(HOST_SOURCE_DIR) + "/examples/demo/content";
+    const auto packed = test::GamepackProcess::Run({"bundles", content + "/assets", "--folders", content + "/folders.txt",
+                                                   "-o", AppConst::CachePath()});
+    ASSERT_EQ(packed.status, 0) << packed.err;
+    assets->Initialize();
+
+    const auto badge = assets->LoadAsset("ui/home/badge.prefab");
+    ASSERT_TRUE(badge);
+    EXPECT_THAT(Open(), ElementsAre(Pair("icons.ab", 1), Pair("ui.ab", 1)));
+    platform::SceneObject* object = engine->Instantiate(*badge->Template());
+    ASSERT_NE(object, nullptr);
+    const auto& coin = object->Find("Coin")->GetComponent<platform::Image>()->sprite;
+    ASSERT_NE(coin, nullptr);
+    EXPECT_EQ(coin->name, "coin");
+    EXPECT_EQ(coin->rect, (platform::Rect{0, 0, 16, 16}));
+    EXPECT_EQ(coin->texture->GetPixel(8, 8), (platform::Color{240 / 255.0f, 190 / 255.0f, 40 / 255.0f, 1}));
+
+    const auto click = assets->LoadAudioClip("sound/click.wav");
+    ASSERT_TRUE(click);
+    EXPECT_FLOAT_EQ(click->Details<platform::AudioClipInfo>()->seconds, 0.1f);
 }
 
 TEST_F(InitializedAssetManagerTest, UncachedLoadClosesWhatItOpened) {

@@ -2,67 +2,228 @@
 
 #include <cstdio>
 #include <map>
+#include <set>
 #include <stdexcept>
+#include <vector>
 
+#include <nlohmann/json.hpp>
+
+#include "MediaInfo.h"
 #include "OutputFile.h"
 #include "Progress.h"
 #include "assets/BundleNames.h"
 #include "platform/BundleManifest.h"
-#include "platform/Files.h"
 #include "platform/BundleWriter.h"
+#include "platform/Files.h"
 
 namespace host::gamepack {
 namespace {
 
-std::uint32_t BigEndian32(std::string_view bytes, size_t at) {
-    std::uint32_t value = 0;
-    for (size_t i = 0; i < 4; ++i) value = value << 8 | static_cast<unsigned char>(bytes[at + i]);
-    return value;
-}
+using nlohmann::json;
 
-// A PNG's size from its header chunk, which the format puts first.
-std::pair<std::uint32_t, std::uint32_t> PngSize(std::string_view bytes, const std::string& name) {
-    if (bytes.size() < 24 || bytes.substr(0, 8) != "\x89PNG\r\n\x1a\n" || bytes.substr(12, 4) != "IHDR")
-        throw std::runtime_error(name + " is not a PNG picture");
-    return {BigEndian32(bytes, 16), BigEndian32(bytes, 20)};
-}
+constexpr std::string_view kSheetExtension = ".sprites.json";
 
-void Add(platform::BundleWriter& bundle, const ContentTree::File& file) {
-    const std::string extension = file.path.extension().string();
-    const std::string bytes = platform::ReadWholeFile(file.path);
-    if (extension == ".json") {
-        bundle.AddObjectTemplate(file.name, bytes);
-    } else if (extension == ".png") {
-        const auto [width, height] = PngSize(bytes, file.name);
-        bundle.AddTexture(file.name, bytes, width, height);
-    } else if (extension == ".jpg" || extension == ".jpeg" || extension == ".wav" || extension == ".ogg" ||
-               extension == ".mp3") {
-        throw std::runtime_error(file.name + ": " + extension + " assets are not packed yet");
-    } else {
-        bundle.AddText(file.name, bytes);
+json ParseJson(std::string_view text, const std::string& name) {
+    try {
+        return json::parse(text);
+    } catch (const json::exception& e) {
+        throw std::runtime_error(name + ": " + e.what());
     }
 }
+
+[[noreturn]] void Refuse(const std::string& name, const std::string& why) {
+    throw std::runtime_error(name + ": " + why);
+}
+
+// A reference to another asset: {"asset": "path"}, with "sprite" for one sprite of a sheet.
+struct Reference {
+    std::string path, sprite;
+};
+
+void CollectReferences(const json& j, std::vector<Reference>& references) {
+    if (j.is_object()) {
+        if (auto asset = j.find("asset"); asset != j.end() && asset->is_string()) {
+            auto sprite = j.find("sprite");
+            const bool named = sprite != j.end() && sprite->is_string();
+            references.push_back({asset->get<std::string>(), named ? sprite->get<std::string>() : ""});
+        }
+    }
+    if (j.is_structured())
+        for (const auto& value : j) CollectReferences(value, references);
+}
+
+// The side file beside a picture: "ui/sheet.png" has "ui/sheet.sprites.json".
+std::string SheetOf(const std::string& picture) {
+    return picture.substr(0, picture.rfind('.')) + std::string(kSheetExtension);
+}
+
+bool IsPicture(const std::string& extension) {
+    return extension == ".png" || extension == ".jpg" || extension == ".jpeg";
+}
+bool IsSound(const std::string& extension) {
+    return extension == ".wav" || extension == ".ogg" || extension == ".mp3";
+}
+
+float Number(const json& j, const std::string& name, const std::string& what) {
+    if (!j.is_number()) Refuse(name, what + " must be a number");
+    return j.get<float>();
+}
+
+// {"sprites": {"coin": {"rect": [x, y, width, height], "pivot": [0.5, 0.5]}}}
+void AddSheet(platform::BundleWriter& bundle, const std::string& picture, platform::TextureInfo size,
+              const std::string& sheetName, std::string_view text, std::set<std::string>& spriteNames) {
+    const json sheet = ParseJson(text, sheetName);
+    auto sprites = sheet.is_object() ? sheet.find("sprites") : sheet.end();
+    if (sprites == sheet.end() || !sprites->is_object()) Refuse(sheetName, "needs a \"sprites\" object");
+    for (const auto& [name, sprite] : sprites->items()) {
+        if (name.empty() || name.find_first_of("/.") != std::string::npos)
+            Refuse(sheetName, "the sprite name \"" + name + "\" must be a non-empty name without \"/\" or \".\"");
+        const auto rect = sprite.is_object() ? sprite.find("rect") : sprite.end();
+        if (rect == sprite.end() || !rect->is_array() || rect->size() != 4)
+            Refuse(sheetName, "the sprite " + name + " needs a \"rect\" of [x, y, width, height]");
+        platform::Vec2 pivot{0.5f, 0.5f};
+        if (auto p = sprite.find("pivot"); p != sprite.end()) {
+            if (!p->is_array() || p->size() != 2) Refuse(sheetName, "the pivot of " + name + " must be [x, y]");
+            pivot = {Number((*p)[0], sheetName, "a pivot"), Number((*p)[1], sheetName, "a pivot")};
+        }
+        const std::string what = "the rect of " + name;
+        const platform::Rect area{Number((*rect)[0], sheetName, what), Number((*rect)[1], sheetName, what),
+                                  Number((*rect)[2], sheetName, what), Number((*rect)[3], sheetName, what)};
+        if (!platform::FitsInside(area, size)) Refuse(sheetName, "the sprite " + name + " lies outside " + picture);
+        bundle.AddSprite(picture + "/" + name, picture, area, pivot);
+        spriteNames.insert(name);
+    }
+}
+
+// {"shader": "name" or {"asset": "path"}, "parameters": {"_centerX": 0.5}}; a
+// shader given by reference is stored as its asset path.
+void AddMaterial(platform::BundleWriter& bundle, const std::string& name, const json& material) {
+    auto shader = material.is_object() ? material.find("shader") : material.end();
+    if (shader == material.end() || !(shader->is_string() || (shader->is_object() && shader->contains("asset"))))
+        Refuse(name, "needs a \"shader\": a name or {\"asset\": \"path\"}");
+    const auto& shaderName = shader->is_string() ? *shader : (*shader)["asset"];
+    if (!shaderName.is_string()) Refuse(name, "the shader's asset must be a path");
+    std::vector<std::string> names;
+    std::vector<platform::MaterialParameter> parameters;
+    if (auto given = material.find("parameters"); given != material.end()) {
+        if (!given->is_object()) Refuse(name, "\"parameters\" must map names to numbers");
+        for (const auto& [key, value] : given->items()) names.push_back(key);
+        for (const auto& key : names) parameters.push_back({key, Number((*given)[key], name, "the parameter " + key)});
+    }
+    bundle.AddMaterial(name, shaderName.get<std::string>(), parameters);
+}
+
+// Puts the files into their bundles, then works out which bundles depend on which.
+class Packer {
+public:
+    Packer(const ContentTree& tree, std::string_view folderTable) : mNames(BundleNames::Parse(folderTable)) {
+        for (const auto& file : tree.Files()) mFiles.emplace(file.name, file.path);
+    }
+
+    void Add(const ContentTree::File& file) {
+        if (file.name.ends_with(kSheetExtension)) return CheckSheetHasPicture(file.name);
+        auto bundleName = mNames.BundleName(file.name);
+        if (!bundleName) {
+            std::fprintf(stderr, "gamepack: %s is in no bundle of the folder table\n", file.name.c_str());
+            return;
+        }
+        auto& bundle = mBundles[*bundleName];
+        const std::string extension = file.path.extension().string();
+        const std::string bytes = platform::ReadWholeFile(file.path);
+        if (extension == ".prefab" || extension == ".mat") {
+            const json j = ParseJson(bytes, file.name);
+            CollectReferences(j, mReferences[file.name]);
+            mReferrers[file.name] = *bundleName;
+            if (extension == ".prefab")
+                bundle.AddObjectTemplate(file.name, bytes);
+            else
+                AddMaterial(bundle, file.name, j);
+        } else if (IsPicture(extension)) {
+            const auto [width, height] = MediaInfo::PictureSize(bytes, file.name);
+            bundle.AddTexture(file.name, bytes, width, height);
+            const std::string sheet = SheetOf(file.name);
+            auto& sprites = mSprites[file.name];
+            if (auto side = mFiles.find(sheet); side != mFiles.end())
+                AddSheet(bundle, file.name, {width, height}, sheet, platform::ReadWholeFile(side->second), sprites);
+            else  // the one sprite covering all of it
+                bundle.AddSprite(file.name, file.name, {0, 0, static_cast<float>(width), static_cast<float>(height)},
+                                 {0.5f, 0.5f});
+        } else if (IsSound(extension)) {
+            bundle.AddAudioClip(file.name, bytes, MediaInfo::SoundLength(bytes, file.name));
+        } else {
+            bundle.AddText(file.name, bytes);
+        }
+    }
+
+    const std::map<std::string, platform::BundleWriter>& Written() const { return mBundles; }
+
+    // For every bundle, all the bundles it needs, directly or through others.
+    platform::BundleManifest::Table Dependencies() {
+        std::map<std::string, std::set<std::string>> direct;
+        for (const auto& [referrer, references] : mReferences)
+            for (const auto& reference : references) {
+                const auto target = Target(referrer, reference);
+                if (target != mReferrers[referrer]) direct[mReferrers[referrer]].insert(target);
+            }
+        platform::BundleManifest::Table table;
+        for (const auto& [name, bundle] : mBundles) {
+            std::set<std::string> all;
+            std::vector<std::string> pending(direct[name].begin(), direct[name].end());
+            while (!pending.empty()) {
+                auto next = std::move(pending.back());
+                pending.pop_back();
+                if (next == name || !all.insert(next).second) continue;
+                pending.insert(pending.end(), direct[next].begin(), direct[next].end());
+            }
+            table[name].assign(all.begin(), all.end());
+        }
+        return table;
+    }
+
+private:
+    void CheckSheetHasPicture(const std::string& sheet) const {
+        const std::string stem = sheet.substr(0, sheet.size() - kSheetExtension.size());
+        for (const char* extension : {".png", ".jpg", ".jpeg"})
+            if (mFiles.contains(stem + extension)) return;
+        Refuse(sheet, "no picture " + stem + ".png (or .jpg, .jpeg) beside it");
+    }
+
+    // The bundle of the asset that a reference names; a reference to nothing is an error.
+    std::string Target(const std::string& referrer, const Reference& reference) {
+        if (!mFiles.contains(reference.path) || reference.path.ends_with(kSheetExtension))
+            Refuse(referrer, "refers to " + reference.path + ", which is not in the content");
+        auto bundle = mNames.BundleName(reference.path);
+        if (!bundle) Refuse(referrer, "refers to " + reference.path + ", which is in no bundle of the folder table");
+        if (!reference.sprite.empty()) {
+            auto sprites = mSprites.find(reference.path);
+            if (sprites == mSprites.end() || !sprites->second.contains(reference.sprite))
+                Refuse(referrer, "refers to the sprite " + reference.sprite + " of " + reference.path +
+                                     ", which has none of that name");
+        }
+        return *bundle;
+    }
+
+    BundleNames mNames;
+    std::map<std::string, std::filesystem::path> mFiles;  // every file of the content by name
+    std::map<std::string, platform::BundleWriter> mBundles;
+    std::map<std::string, std::vector<Reference>> mReferences;  // by referring file
+    std::map<std::string, std::string> mReferrers;              // referring file -> its bundle
+    std::map<std::string, std::set<std::string>> mSprites;      // picture -> the names of its sheet's sprites
+};
 
 }  // namespace
 
 void Bundles::Write(const ContentTree& tree, std::string_view folderTable, const std::filesystem::path& output) {
-    BundleNames names = BundleNames::Parse(folderTable);
-    std::map<std::string, platform::BundleWriter> bundles;
+    Packer packer(tree, folderTable);
     Progress progress("bundles");
     size_t done = 0;
     for (const auto& file : tree.Files()) {
-        if (auto bundle = names.BundleName(file.name))
-            Add(bundles[*bundle], file);
-        else
-            std::fprintf(stderr, "gamepack: %s is in no bundle of the folder table\n", file.name.c_str());
+        packer.Add(file);
         progress.Show(static_cast<double>(++done) / static_cast<double>(tree.Files().size()));
     }
+    auto dependencies = packer.Dependencies();
     std::filesystem::create_directories(output);
-    platform::BundleManifest::Table dependencies;
-    for (auto& [name, bundle] : bundles) {
-        OutputFile::Replace(output / name, bundle.Bytes());
-        dependencies[name];
-    }
+    for (const auto& [name, bundle] : packer.Written()) OutputFile::Replace(output / name, bundle.Bytes());
     platform::BundleWriter index;
     index.AddManifest("AssetBundleManifest", platform::BundleManifest(std::move(dependencies)));
     OutputFile::Replace(output / "index.ab", index.Bytes());

@@ -12,8 +12,11 @@ namespace host::gamepack {
 // table are left out, with a line on standard error); "index.ab" holds the
 // manifest and "assetconfig.ab" the folder table as the text asset
 // "AssetConfig". Assets keep their paths as names. Kinds by extension:
-// ".json" object templates, ".png" textures, everything else text; other
-// pictures and sounds are refused for now, and no dependencies are listed yet.
+// ".prefab" object templates, ".mat" materials, ".png", ".jpg" and ".jpeg"
+// textures with their sprites (one covering the picture, or those of a
+// ".sprites.json" side file), ".wav", ".ogg" and ".mp3" audio clips,
+// everything else text. The asset references in templates and materials
+// make the manifest's dependencies (docs/gamepack.md has the formats).
 class Bundles {
 public:
     static void Write(const ContentTree& tree, std::string_view folderTable, const std::filesystem::path& output);

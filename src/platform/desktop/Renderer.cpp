@@ -151,13 +151,17 @@ void Renderer::DrawText(const Text& text, float alpha) {
 
 SDL_Texture* Renderer::Upload(const std::shared_ptr<const Texture>& texture) {
     CachedTexture& cached = mTextures[texture.get()];
-    if (cached.texture && cached.source.lock() == texture) return cached.texture.get();
-    cached.source = texture;
-    cached.texture.reset(SDL_CreateTexture(mTarget, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, texture->Width(),
-                                           texture->Height()));
-    if (!cached.texture) return nullptr;
+    const bool same = cached.texture && cached.source.lock() == texture;
+    if (same && cached.revision == texture->Revision()) return cached.texture.get();
+    if (!same) {
+        cached.source = texture;
+        cached.texture.reset(SDL_CreateTexture(mTarget, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC,
+                                               texture->Width(), texture->Height()));
+        if (!cached.texture) return nullptr;
+        SDL_SetTextureBlendMode(cached.texture.get(), SDL_BLENDMODE_BLEND);
+    }
     SDL_UpdateTexture(cached.texture.get(), nullptr, texture->Pixels().data(), texture->Width() * 4);
-    SDL_SetTextureBlendMode(cached.texture.get(), SDL_BLENDMODE_BLEND);
+    cached.revision = texture->Revision();
     return cached.texture.get();
 }
 

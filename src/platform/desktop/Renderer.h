@@ -42,6 +42,7 @@ public:
 private:
     struct CachedTexture {
         std::weak_ptr<const Texture> source;
+        std::uint64_t revision = 0;  // of the pixels uploaded
         SdlPtr<SDL_Texture> texture;
     };
     struct CachedAtlas {

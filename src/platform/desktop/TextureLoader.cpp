@@ -1,7 +1,5 @@
 #include "platform/desktop/TextureLoader.h"
 
-#include <cstring>
-
 #include <SDL_image.h>
 
 #include "platform/Log.h"
@@ -15,17 +13,23 @@ std::shared_ptr<Texture> FromSurface(std::string name, SdlPtr<SDL_Surface> loade
         Log::Error("Cannot read the picture " + name + ": " + IMG_GetError());
         return nullptr;
     }
-    SdlPtr<SDL_Surface> rgba(SDL_ConvertSurfaceFormat(loaded.get(), SDL_PIXELFORMAT_RGBA32, 0));
-    if (!rgba) {
-        Log::Error("Cannot convert the picture " + name + ": " + SDL_GetError());
-        return nullptr;
+    // Pictures with an alpha channel mostly decode as RGBA32 already; a
+    // conversion would copy every pixel once more.
+    if (loaded->format->format != SDL_PIXELFORMAT_RGBA32) {
+        loaded.reset(SDL_ConvertSurfaceFormat(loaded.get(), SDL_PIXELFORMAT_RGBA32, 0));
+        if (!loaded) {
+            Log::Error("Cannot convert the picture " + name + ": " + SDL_GetError());
+            return nullptr;
+        }
     }
-    const auto rowBytes = static_cast<size_t>(rgba->w) * 4;
-    std::vector<std::uint8_t> pixels(rowBytes * static_cast<size_t>(rgba->h));
-    for (int y = 0; y < rgba->h; ++y)
-        std::memcpy(pixels.data() + rowBytes * static_cast<size_t>(y),
-                    static_cast<const std::uint8_t*>(rgba->pixels) + static_cast<ptrdiff_t>(y) * rgba->pitch, rowBytes);
-    return std::make_shared<Texture>(std::move(name), rgba->w, rgba->h, std::move(pixels));
+    const auto rowBytes = static_cast<size_t>(loaded->w) * 4;
+    std::vector<std::uint8_t> pixels;
+    pixels.reserve(rowBytes * static_cast<size_t>(loaded->h));
+    for (int y = 0; y < loaded->h; ++y) {
+        const auto* row = static_cast<const std::uint8_t*>(loaded->pixels) + static_cast<ptrdiff_t>(y) * loaded->pitch;
+        pixels.insert(pixels.end(), row, row + rowBytes);
+    }
+    return std::make_shared<Texture>(std::move(name), loaded->w, loaded->h, std::move(pixels));
 }
 
 }  // namespace

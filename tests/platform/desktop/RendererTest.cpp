@@ -250,6 +250,17 @@ TEST_F(RendererTest, ARawImageDrawsItsTextureThroughItsUVRectangle) {
     EXPECT_EQ(Pixel(100, 1800), ToColor32(kGreen));
 }
 
+TEST_F(RendererTest, AWrittenPixelShowsInTheNextFrame) {
+    auto texture = std::make_shared<Texture>(*FourColours());
+    auto& image = *Stretched("Raw", *root).AddComponent<RawImage>();
+    image.texture = texture;
+    Draw();
+    EXPECT_EQ(Pixel(270, 1440), ToColor32(kBlue));
+    texture->SetPixel(0, 0, kGreen);  // bottom left
+    Draw();
+    EXPECT_EQ(Pixel(270, 1440), ToColor32(kGreen));
+}
+
 TEST_F(RendererTest, InactiveObjectsAndDisabledGraphicsAreNotDrawn) {
     Image& hidden = Fill("Hidden", *root, kRed);
     hidden.SetEnabled(false);

@@ -1,0 +1,84 @@
+#include "platform/Texture.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <stdexcept>
+#include <string>
+
+#include "EngineFixture.h"
+#include "platform/ImageDecoder.h"
+#include "platform/Log.h"
+#include "support/PictureMaker.h"
+
+namespace host::platform {
+namespace {
+
+using test::PictureMaker;
+
+// Rows are stored from the top, pixel access counts from the bottom: the
+// two must meet exactly at the corners.
+TEST(TextureTest, PixelsAreAddressedFromTheBottomLeftCorner) {
+    const Texture texture = PictureMaker::Pattern(3, 2);  // red x, green y from the top
+    struct Case {
+        int x, y;
+        int red, green;
+    };
+    for (const Case c : {Case{0, 0, 0, 1}, Case{2, 0, 2, 1}, Case{0, 1, 0, 0}, Case{2, 1, 2, 0}}) {
+        SCOPED_TRACE(std::to_string(c.x) + ", " + std::to_string(c.y));
+        EXPECT_EQ(texture.GetPixel(c.x, c.y), (Color{c.red / 255.0f, c.green / 255.0f, 7 / 255.0f, 1}));
+    }
+    EXPECT_EQ(texture.Format(), TextureFormat::RGBA32);
+}
+
+TEST(TextureTest, WritesRoundToBytesAndCountRevisions) {
+    Texture texture = PictureMaker::Pattern(2, 2);
+    EXPECT_EQ(texture.Revision(), 0u);
+    texture.SetPixel(1, 0, {0.5f, 2.0f, -1.0f, 0.25f});
+    EXPECT_EQ(texture.Revision(), 1u);
+    // (1, 0) is the second pixel of the bottom row, the last stored.
+    const auto* p = texture.Pixels().data() + 12;
+    EXPECT_EQ((std::array<int, 4>{p[0], p[1], p[2], p[3]}), (std::array<int, 4>{128, 255, 0, 64}));
+    EXPECT_EQ(texture.GetPixel(1, 0), (Color{128 / 255.0f, 1, 0, 64 / 255.0f}));
+    texture.SetPixel(1, 0, {0, 0, 0, 0});
+    EXPECT_EQ(texture.Revision(), 2u);
+}
+
+TEST(TextureTest, PixelsOutsideAreRefused) {
+    Texture texture = PictureMaker::Pattern(2, 3);
+    for (const auto& [x, y] : {std::pair{-1, 0}, {0, -1}, {2, 0}, {0, 3}}) {
+        EXPECT_THROW(texture.GetPixel(x, y), std::out_of_range);
+        EXPECT_THROW(texture.SetPixel(x, y, {}), std::out_of_range);
+    }
+    EXPECT_EQ(texture.Revision(), 0u);
+}
+
+TEST(ImageDecoderTest, DecodesPngExactlyAndJpegClosely) {
+    const Texture source = PictureMaker::Pattern(40, 30);
+    const auto png = ImageDecoder::Decode("a.png", PictureMaker::Png(source));
+    ASSERT_NE(png, nullptr);
+    EXPECT_EQ(png->Name(), "a.png");
+    EXPECT_EQ(png->Pixels(), source.Pixels());
+
+    const auto jpeg = ImageDecoder::Decode("a.jpg", PictureMaker::Jpeg(source));
+    ASSERT_NE(jpeg, nullptr);
+    ASSERT_EQ(jpeg->Width(), 40);
+    ASSERT_EQ(jpeg->Height(), 30);
+    const Color corner = jpeg->GetPixel(39, 29);  // top right: red 39, green 0
+    EXPECT_NEAR(corner.r * 255, 39, 6);
+    EXPECT_NEAR(corner.g * 255, 0, 6);
+    EXPECT_EQ(corner.a, 1);
+}
+
+TEST(ImageDecoderTest, BytesThatAreNoPictureGiveNoneWithALine) {
+    const std::string png = PictureMaker::Png(PictureMaker::Pattern(8, 8));
+    for (const std::string& bytes : {std::string(), std::string("not a picture"), png.substr(0, png.size() / 2)}) {
+        ScopedCapture capture;
+        EXPECT_EQ(ImageDecoder::Decode("bad.png", bytes), nullptr);
+        ASSERT_EQ(capture->Lines().size(), 1u);
+        EXPECT_EQ(capture->Lines()[0].text.rfind("Cannot read the picture bad.png: ", 0), 0u) << capture->Lines()[0].text;
+    }
+}
+
+}  // namespace
+}  // namespace host::platform

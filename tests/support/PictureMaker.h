@@ -1,0 +1,19 @@
+#pragma once
+
+#include <string>
+
+#include "platform/Texture.h"
+
+namespace host::test {
+
+// Encodes textures as PNG or JPEG files in memory with SDL2_image, for
+// fixtures that need real pictures.
+class PictureMaker {
+public:
+    static std::string Png(const platform::Texture& texture);
+    static std::string Jpeg(const platform::Texture& texture);
+    // Every pixel different: red x, green y (from the top), blue 7, alpha 255.
+    static platform::Texture Pattern(int width, int height);
+};
+
+}  // namespace host::test
