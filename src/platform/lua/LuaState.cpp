@@ -189,6 +189,29 @@ LuaRef LuaState::GetTable(const std::string& name) const {
     return table;
 }
 
+void LuaState::OpenLibrary(const char* name, lua_CFunction opener) {
+    PushErrorHandler();
+    const int handler = lua_gettop(mL);
+    lua_pushcfunction(mL, opener);
+    lua_pushstring(mL, name);
+    ProtectedCall(1, 1, handler);
+    if (!lua_isnil(mL, -1)) {
+        lua_getglobal(mL, "package");
+        lua_getfield(mL, -1, "loaded");
+        lua_pushvalue(mL, -3);
+        lua_setfield(mL, -2, name);
+    }
+    lua_settop(mL, handler - 1);
+}
+
+void LuaState::Preload(const char* name, lua_CFunction opener) {
+    lua_getglobal(mL, "package");
+    lua_getfield(mL, -1, "preload");
+    lua_pushcfunction(mL, opener);
+    lua_setfield(mL, -2, name);
+    lua_pop(mL, 2);
+}
+
 void LuaState::SetGlobal(const std::string& name, ScriptFunction function) {
     PushBound(mL, function, name, 1);
     lua_setglobal(mL, name.c_str());

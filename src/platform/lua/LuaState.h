@@ -45,6 +45,11 @@ public:
     // The global table of that name; LuaError "Lua table {0} not exists" when
     // there is none.
     LuaRef GetTable(const std::string& name) const;
+    // Opens a native library and enters what its opener returns in the
+    // table of loaded modules under `name`, so that require(name) gives it.
+    void OpenLibrary(const char* name, lua_CFunction opener);
+    // Makes require(name) open the native library on first use.
+    void Preload(const char* name, lua_CFunction opener);
     // Registers a global function whose upvalues name it (see LuaCall.h).
     void SetGlobal(const std::string& name, ScriptFunction function);
 

@@ -1,0 +1,80 @@
+#include "script/LuaClient.h"
+
+#include "platform/SceneObject.h"
+#include "platform/lua/ClassBinder.h"
+#include "script/LuaLooper.h"
+#include "script/LuaWaits.h"
+#include "script/MixHelper.h"
+
+namespace host {
+
+HOST_DESCRIBE(LuaClient) { type.HostOnly(); }
+
+LuaClient::~LuaClient() {
+    if (sInstance == this) sInstance = nullptr;
+}
+
+void LuaClient::Awake() { Init(); }
+
+void LuaClient::Init() {
+    // Set here rather than once at creation, so that a restart, which
+    // clears it with the old state, makes this component the live one again.
+    sInstance = this;
+    auto loader = InitLoader();
+    luaState = std::make_unique<platform::lua::LuaState>();
+    luaState->SetFileLoader(std::move(loader));
+    OpenLibs();
+    lua_settop(luaState->L(), 0);
+    Bind();
+    LoadLuaFiles();
+    mSceneLoaded = GetEngine().sceneLoaded.Subscribe(
+        [this](const platform::Scene& scene, platform::LoadSceneMode) { OnSceneLoaded(scene); });
+}
+
+void LuaClient::OpenLibs() {}
+
+void LuaClient::Bind() {
+    platform::lua::BindClasses(*luaState, &MixHelper::GetValue);
+    RegisterWaits(*luaState, &MixHelper::GetValue);
+}
+
+void LuaClient::CallMain() {
+    if (auto main = luaState->GetFunction("main")) main.Call();
+}
+
+void LuaClient::StartMain() {
+    luaState->DoFile("main.lua");
+    CallMain();
+}
+
+void LuaClient::OnLoadFinished() {
+    luaState->Start();
+    StartLooper();
+    StartMain();
+}
+
+void LuaClient::StartLooper() {
+    loop = Owner().AddComponent<LuaLooper>();
+    loop->luaState = luaState.get();
+}
+
+void LuaClient::OnSceneLoaded(const platform::Scene& scene) {
+    if (levelLoaded) levelLoaded.Call(scene.buildIndex);
+    // Host callbacks made from script functions hold their own handles and
+    // release them with themselves: there is no cache to prune here.
+}
+
+void LuaClient::Destroy() {
+    if (!luaState) return;
+    GetEngine().sceneLoaded.Unsubscribe(mSceneLoaded);
+    levelLoaded.Release();
+    if (LuaLooper* looper = loop.Get()) {
+        looper->Destroy();
+        GetEngine().Destroy(*looper);
+    }
+    loop = nullptr;
+    luaState.reset();
+    if (sInstance == this) sInstance = nullptr;
+}
+
+}  // namespace host
