@@ -137,7 +137,8 @@ void RegisterWaits(platform::lua::LuaState& state, const platform::lua::Rename& 
     lua_createtable(L, 5, 0);
     int i = 0;
     for (auto& wait : waits) {
-        const std::string& name = rename(wait.name);
+        const std::string key = wait.name;
+        const std::string name = rename(key);
         state.SetGlobal(name, wait.function);
         lua_pushlstring(L, name.data(), name.size());
         lua_rawseti(L, -2, ++i);
