@@ -143,7 +143,7 @@ void RegisterWaits(platform::lua::LuaState& state, const platform::lua::Rename& 
         lua_pushlstring(L, name.data(), name.size());
         lua_rawseti(L, -2, ++i);
     }
-    state.ProtectedCall(1, 0, handler);
+    platform::lua::ProtectedCall(L, 1, 0, handler);
     lua_settop(L, handler - 1);
 }
 

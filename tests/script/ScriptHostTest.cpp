@@ -137,12 +137,14 @@ TEST_F(ScriptHostTest, TheNativeModulesAreThere) {
         matched = lpeg.match(lpeg.C(lpeg.P("ab")), "abc")
         clock = type(require("socket.core").gettime())
         encoded = (require("mime.core").b64("hi"))
+        packed = struct.size(">I2") .. " " .. struct.unpack("<I2", struct.pack("<I2", 258))
     )"}});
     EXPECT_EQ(Global("json"), "[1,2]");
     EXPECT_EQ(Global("bad"), "nil");
     EXPECT_EQ(Global("matched"), "ab");
     EXPECT_EQ(Global("clock"), "number");
     EXPECT_EQ(Global("encoded"), "aGk=");
+    EXPECT_EQ(Global("packed"), "2 258");
 }
 
 }  // namespace
