@@ -59,25 +59,26 @@ int ToString(lua_State* L) {
     __builtin_unreachable();
 }
 
-template <class Body>
-int Guarded(lua_State* L, Body&& body) {
-    std::string error;
-    try {
-        return body();
-    } catch (const std::exception& e) {
-        error = e.what();
-    }
-    RaiseError(L, error);
+// The member named by the key in argument 2, or null.
+template <class Member>
+const Member* Find(lua_State* L, const std::unordered_map<std::string, const Member*>& members) {
+    const char* key = lua_tostring(L, 2);
+    auto it = key ? members.find(key) : members.end();
+    return it == members.end() ? nullptr : it->second;
+}
+
+template <class Member>
+void CheckWritable(lua_State* L, const BoundClass& bound, const Member& member) {
+    if (!member.assign) luaL_error(L, "%s.%s is read-only", bound.type->name.c_str(), member.name.c_str());
 }
 
 int GetField(lua_State* L) {
     BoundClass& bound = ClassAt(L);
     Object& self = *CheckObject(L, 1, *bound.type, false);
-    const char* key = lua_tostring(L, 2);
-    auto it = key ? bound.fields.find(key) : bound.fields.end();
-    if (it == bound.fields.end()) NoMember(L, bound, 2);
+    const FieldInfo* field = Find(L, bound.fields);
+    if (!field) NoMember(L, bound, 2);
     return Guarded(L, [&] {
-        it->second->push(L, self);
+        field->push(L, self);
         return 1;
     });
 }
@@ -85,38 +86,35 @@ int GetField(lua_State* L) {
 int SetField(lua_State* L) {
     BoundClass& bound = ClassAt(L);
     Object& self = *CheckObject(L, 1, *bound.type, false);
-    const char* key = lua_tostring(L, 2);
-    auto it = key ? bound.fields.find(key) : bound.fields.end();
-    if (it == bound.fields.end()) NoMember(L, bound, 2);
-    if (!it->second->assign) luaL_error(L, "%s.%s is read-only", bound.type->name.c_str(), key);
+    const FieldInfo* field = Find(L, bound.fields);
+    if (!field) NoMember(L, bound, 2);
+    CheckWritable(L, bound, *field);
     return Guarded(L, [&] {
-        it->second->assign(L, self, 3);
+        field->assign(L, self, 3);
         return 0;
     });
 }
 
 int GetStatic(lua_State* L) {
     BoundClass& bound = ClassAt(L);
-    const char* key = lua_tostring(L, 2);
-    auto it = key ? bound.statics.find(key) : bound.statics.end();
-    if (it == bound.statics.end()) NoMember(L, bound, 2);
+    const StaticFieldInfo* field = Find(L, bound.statics);
+    if (!field) NoMember(L, bound, 2);
     return Guarded(L, [&] {
-        it->second->push(L);
+        field->push(L);
         return 1;
     });
 }
 
 int SetStatic(lua_State* L) {
     BoundClass& bound = ClassAt(L);
-    const char* key = lua_tostring(L, 2);
-    auto it = key ? bound.statics.find(key) : bound.statics.end();
-    if (it == bound.statics.end()) {
+    const StaticFieldInfo* field = Find(L, bound.statics);
+    if (!field) {
         lua_rawset(L, 1);  // scripts may add their own entries to a class table
         return 0;
     }
-    if (!it->second->assign) luaL_error(L, "%s.%s is read-only", bound.type->name.c_str(), key);
+    CheckWritable(L, bound, *field);
     return Guarded(L, [&] {
-        it->second->assign(L, 3);
+        field->assign(L, 3);
         return 0;
     });
 }

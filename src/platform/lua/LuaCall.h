@@ -23,6 +23,19 @@ using ScriptFunction = int (*)(lua_State*);
 // Raises "no form of 'Class.Function' takes N arguments".
 [[noreturn]] void ArgCountError(lua_State* L, int given);
 
+// Runs the body of a function called from scripts; its C++ exceptions
+// become script errors. Script errors raised inside pass through untouched.
+template <class Body>
+int Guarded(lua_State* L, Body&& body) {
+    std::string error;
+    try {
+        return body();
+    } catch (const std::exception& e) {
+        error = e.what();
+    }
+    RaiseError(L, error);
+}
+
 namespace detail {
 
 template <class F>
@@ -63,19 +76,6 @@ int CallWith(lua_State* L, int first, F&& f) {
     }
 }
 
-// Runs a bound function's body; its C++ exceptions become script errors.
-// Script errors raised inside pass through untouched.
-template <class Body>
-int Guard(lua_State* L, Body&& body) {
-    std::string error;
-    try {
-        return body();
-    } catch (const std::exception& e) {
-        error = e.what();
-    }
-    RaiseError(L, error);
-}
-
 template <class T>
 T& Self(lua_State* L) {
     return *static_cast<T*>(CheckObject(L, 1, T::StaticType(), false));
@@ -87,7 +87,7 @@ template <auto M>
 int MethodThunk(lua_State* L) {
     using Sig = detail::Signature<decltype(M)>;
     using T = typename Sig::Class;
-    return detail::Guard(L, [L] {
+    return Guarded(L, [L] {
         T& self = detail::Self<T>(L);
         return detail::CallWith<Sig>(L, 2, [&self](auto&&... a) -> decltype(auto) {
             return (self.*M)(std::forward<decltype(a)>(a)...);
@@ -98,7 +98,7 @@ int MethodThunk(lua_State* L) {
 template <auto F>
 int StaticThunk(lua_State* L) {
     using Sig = detail::Signature<decltype(F)>;
-    return detail::Guard(L, [L] {
+    return Guarded(L, [L] {
         return detail::CallWith<Sig>(L, 1, [](auto&&... a) -> decltype(auto) { return F(std::forward<decltype(a)>(a)...); });
     });
 }

@@ -99,23 +99,18 @@ std::optional<std::string> LuaState::ReadFile(const std::string& fileName) const
 }
 
 int LuaState::Require(lua_State* L) {
-    std::string name = luaL_checkstring(L, 1);
-    for (char& c : name)
-        if (c == '.') c = '/';
-    std::optional<std::string> bytes;
-    std::string error;
-    try {
-        bytes = Of(L).ReadFile(name);
-    } catch (const std::exception& e) {
-        error = e.what();
-    }
-    if (!error.empty()) return luaL_error(L, "%s", error.c_str());
-    if (!bytes) {
-        lua_pushfstring(L, "\n\tno file '%s' in the script bundles", name.c_str());
+    return Guarded(L, [L] {
+        std::string name = luaL_checkstring(L, 1);
+        for (char& c : name)
+            if (c == '.') c = '/';
+        const auto bytes = Of(L).ReadFile(name);
+        if (!bytes) {
+            lua_pushfstring(L, "\n\tno file '%s' in the script bundles", name.c_str());
+            return 1;
+        }
+        if (luaL_loadbuffer(L, bytes->data(), bytes->size(), ("@" + name).c_str()) != 0) return lua_error(L);
         return 1;
-    }
-    if (luaL_loadbuffer(L, bytes->data(), bytes->size(), ("@" + name).c_str()) != 0) return lua_error(L);
-    return 1;
+    });
 }
 
 void LuaState::Load(std::string_view chunk, const std::string& chunkName) const {
