@@ -1,6 +1,7 @@
 #include "support/StartupBundles.h"
 
 #include <fstream>
+#include <map>
 
 #include "assets/BundleNames.h"
 #include "platform/BundleWriter.h"
@@ -17,7 +18,7 @@ void Write(const std::filesystem::path& file, const platform::BundleWriter& bund
 
 }  // namespace
 
-void WriteStartupBundles(const std::filesystem::path& cacheDir) {
+void WriteStartupBundles(const std::filesystem::path& cacheDir, const Scripts& scripts) {
     std::filesystem::create_directories(cacheDir);
     platform::BundleWriter index;
     index.AddManifest("AssetBundleManifest", platform::BundleManifest());
@@ -26,13 +27,18 @@ void WriteStartupBundles(const std::filesystem::path& cacheDir) {
     config.AddText("AssetConfig", kFolders);
     Write(cacheDir / "assetconfig.ab", config);
 
-    const std::string mainBundle = *BundleNames::Parse(kFolders).BundleName("Lua64/main.lua");
-    platform::BundleWriter main;
-    main.AddText(LuaLoader::TextAssetName("main.lua"), "");
-    Write(cacheDir / mainBundle, main);
-    platform::BundleWriter scripts;
-    scripts.AddText(LuaLoader::CONFIG_ASSET, mainBundle);
-    Write(cacheDir / LuaLoader::CONFIG_BUNDLE, scripts);
+    BundleNames names = BundleNames::Parse(kFolders);
+    std::map<std::string, platform::BundleWriter> bundles;
+    for (const auto& [file, source] : scripts)
+        bundles[*names.BundleName("Lua64/" + file)].AddText(LuaLoader::TextAssetName(file), source);
+    std::string list;
+    for (const auto& [name, bundle] : bundles) {
+        Write(cacheDir / name, bundle);
+        list += (list.empty() ? "" : "\n") + name;
+    }
+    platform::BundleWriter luaConfig;
+    luaConfig.AddText(LuaLoader::CONFIG_ASSET, list);
+    Write(cacheDir / LuaLoader::CONFIG_BUNDLE, luaConfig);
 }
 
 }  // namespace host::test
