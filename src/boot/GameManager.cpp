@@ -7,10 +7,13 @@
 #include <filesystem>
 #include <fstream>
 
+#include "assets/AssetManager.h"
+#include "boot/PreloadMediator.h"
 #include "core/AppConst.h"
 #include "core/AppFacade.h"
 #include "core/Config.h"
 #include "core/NotiConst.h"
+#include "layers/LayerManager.h"
 #include "net/ThreadManager.h"
 #include "platform/Device.h"
 #include "platform/Engine.h"
@@ -19,6 +22,7 @@
 #include "platform/PersistentStore.h"
 #include "platform/Strings.h"
 #include "platform/XmlReader.h"
+#include "script/LuaManager.h"
 #include "util/FileDigests.h"
 #include "util/Util.h"
 
@@ -26,7 +30,9 @@ namespace host {
 
 using platform::Wait;
 
-HOST_DESCRIBE(GameManager) {}
+HOST_DESCRIBE(GameManager) {
+    type.Method<&GameManager::ExitGame>("ExitGame").Method<&GameManager::RepairGame>("RepairGame");
+}
 
 const char* const GameManager::LANG[13] = {
     "Loading config file",
@@ -201,6 +207,40 @@ platform::Task GameManager::LoadSetting() {
     }
     Util::Log("Read Setting File...");
     if (!ReadSettings(bytes, path)) co_return;
+    co_await LoadConfig();
+}
+
+void GameManager::RepairGame() {
+    Util::Log("Repair Game...");
+    for (const char* manifest : {"version.txt", "xversion.txt"}) std::filesystem::remove(AppConst::CachePath() + manifest);
+    ExitGame();
+}
+
+void GameManager::ExitGame() {
+    Util::Log("Exit Game...");
+    mSceneLoaded = GetEngine().sceneLoaded.Subscribe(
+        [this](const platform::Scene& scene, platform::LoadSceneMode mode) { OnSceneLoaded(scene, mode); });
+    GetEngine().LoadScene(0);
+}
+
+void GameManager::OnSceneLoaded(const platform::Scene&, platform::LoadSceneMode) {
+    GetEngine().sceneLoaded.Unsubscribe(mSceneLoaded);
+    StartTask(RestartGame());
+}
+
+platform::Task GameManager::RestartGame() {
+    AppFacade& facade = AppFacade::Instance();
+    if (auto* lua = facade.GetManager<LuaManager>()) co_await lua->Restart();
+    auto* layers = facade.GetManager<LayerManager>();
+    layers->Initialize();
+    co_await Wait::NextFrame();
+    PreloadMediator::Show(*layers);
+    co_await Wait::NextFrame();
+    auto* assets = facade.GetManager<AssetManager>();
+    assets->UnloadAllAssetBundle(true);
+    co_await Wait::NextFrame();
+    assets->UnloadUnusedAssets();
+    co_await Wait::NextFrame();
     co_await LoadConfig();
 }
 

@@ -9,6 +9,7 @@
 
 #include "core/Manager.h"
 #include "core/PreloadViewData.h"
+#include "platform/Engine.h"
 #include "platform/Task.h"
 
 namespace host {
@@ -35,6 +36,15 @@ public:
     void UpdateView(const std::string& label, float progress);
     void UpdateComplete();
 
+    // Restart the host in place: the first scene again, a new script state,
+    // the preload screen and the boot flow from the config step. RepairGame
+    // first drops the cached manifests, so that every cached file is checked
+    // by its digest.
+    void ExitGame();
+    void RepairGame();
+    void OnSceneLoaded(const platform::Scene& scence, platform::LoadSceneMode mode);
+    platform::Task RestartGame();
+
     platform::Task LoadSetting();
     platform::Task LoadConfig();
     platform::Task ExtractFile();
@@ -60,6 +70,7 @@ private:
                             std::uint64_t total, std::uint64_t& downloaded);
 
     std::shared_ptr<PreloadViewData> mViewData;
+    int mSceneLoaded = 0;  // subscription while a restart waits for the first scene
 };
 
 }  // namespace host

@@ -17,19 +17,19 @@ std::string Lower(std::string text) {
 
 }  // namespace
 
-LuaLoader::LuaLoader(AssetManager& asset) : mPrefix(AppConst::Is32Bit() ? "Lua32" : "Lua64"), mAsset(asset) {}
+LuaLoader::LuaLoader(AssetManager& asset) : mPrefix(AppConst::Is32Bit() ? "Lua32" : "Lua64"), mAsset(&asset) {}
 
 void LuaLoader::InitBundles() {
-    if (!mAsset.LoadAssetBundle(CONFIG_BUNDLE)) return;
-    const auto config = mAsset.LoadAsset<platform::AssetKind::Text>(CONFIG_BUNDLE, CONFIG_ASSET);
-    mAsset.UnloadAssetBundle(CONFIG_BUNDLE);
+    if (!mAsset || !mAsset->LoadAssetBundle(CONFIG_BUNDLE)) return;
+    const auto config = mAsset->LoadAsset<platform::AssetKind::Text>(CONFIG_BUNDLE, CONFIG_ASSET);
+    mAsset->UnloadAssetBundle(CONFIG_BUNDLE);
     if (!config) return;
     const std::string prefix = Lower(mPrefix);
     for (std::string_view lines = config->Bytes();;) {
         const auto end = lines.find('\n');
         const std::string line(lines.substr(0, end));
         if (line.starts_with(prefix) && !mBundles.contains(line))
-            if (auto bundle = mAsset.LoadAssetBundle(line)) mBundles.emplace(line, std::move(bundle));
+            if (auto bundle = mAsset->LoadAssetBundle(line)) mBundles.emplace(line, std::move(bundle));
         if (end == std::string_view::npos) return;
         lines.remove_prefix(end + 1);
     }
@@ -42,7 +42,8 @@ std::optional<std::string> LuaLoader::ReadFile(const std::string& fileName) cons
         if (!std::filesystem::is_regular_file(path, error)) return std::nullopt;
         return platform::ReadWholeFile(path);
     }
-    const auto abname = mAsset.GetAssetBundleName(mPrefix + "/" + fileName);
+    if (!mAsset) return std::nullopt;
+    const auto abname = mAsset->GetAssetBundleName(mPrefix + "/" + fileName);
     if (!abname) return std::nullopt;
     const auto bundle = mBundles.find(*abname);  // bundle names are lower case already
     if (bundle == mBundles.end()) return std::nullopt;
@@ -52,7 +53,8 @@ std::optional<std::string> LuaLoader::ReadFile(const std::string& fileName) cons
 }
 
 void LuaLoader::UnloadBundles() {
-    for (const auto& [name, bundle] : mBundles) mAsset.UnloadAssetBundle(name);
+    if (mAsset)
+        for (const auto& [name, bundle] : mBundles) mAsset->UnloadAssetBundle(name);
     mBundles.clear();
 }
 

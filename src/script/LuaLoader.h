@@ -62,7 +62,8 @@ public:
 
 private:
     std::string mPrefix;
-    AssetManager& mAsset;
+    // Weak: at shutdown the asset manager may go before the script host.
+    platform::Ref<AssetManager> mAsset;
     std::map<std::string, AssetManager::Bundle> mBundles;
 };
 

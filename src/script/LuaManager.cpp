@@ -6,6 +6,7 @@
 
 #include "assets/AssetManager.h"
 #include "core/AppFacade.h"
+#include "platform/lua/StructLibrary.h"
 #include "script/LuaConst.h"
 
 extern "C" {
@@ -33,6 +34,7 @@ void LuaManager::OpenLibs() {
     auto& state = *luaState;
     // luaopen_sproto_core and luaopen_pb open here, first, once those
     // modules exist.
+    state.OpenLibrary("struct", &luaopen_struct);
     state.OpenLibrary("lpeg", &luaopen_lpeg);
     if (LuaConst::openLuaSocket) {
         state.Preload("socket.core", &luaopen_socket_core);

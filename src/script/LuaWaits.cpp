@@ -137,12 +137,13 @@ void RegisterWaits(platform::lua::LuaState& state, const platform::lua::Rename& 
     lua_createtable(L, 5, 0);
     int i = 0;
     for (auto& wait : waits) {
-        const std::string& name = rename(wait.name);
+        const std::string key = wait.name;
+        const std::string name = rename(key);
         state.SetGlobal(name, wait.function);
         lua_pushlstring(L, name.data(), name.size());
         lua_rawseti(L, -2, ++i);
     }
-    state.ProtectedCall(1, 0, handler);
+    platform::lua::ProtectedCall(L, 1, 0, handler);
     lua_settop(L, handler - 1);
 }
 

@@ -62,10 +62,12 @@ protected:
 
 TEST_F(StartupCommandTest, InitialisesTheFiveManagersInOrder) {
     Boot();
+    // Attached in another order than they start; the script host takes the
+    // asset manager it finds when attached, so that one comes first.
+    Replace<AssetManager>();
     Replace<AudioManager>();
     Replace<NetworkManager>();
     Replace<LuaManager>();
-    Replace<AssetManager>();
     Replace<LangManager>();
 
     Facade().SendNotification(NotiConst::STARTUP);

@@ -242,7 +242,8 @@ void BindClasses(LuaState& state, const Rename& rename) {
     BindClass(state, Object::StaticType(), rename);
     for (const TypeInfo* type : TypeRegistry::All())
         if (!type->hostOnly) BindClass(state, *type, rename);
-    state.SetGlobal(rename("IsNull"), &IsNullFunction);
+    const std::string isNull = "IsNull";
+    state.SetGlobal(rename(isNull), &IsNullFunction);
 }
 
 }  // namespace host::platform::lua

@@ -28,6 +28,11 @@ public:
         (lua::Push(L, std::forward<A>(args)), ...);
         Finish(L, static_cast<int>(sizeof...(A)), std::is_void_v<R> ? 0 : 1);
         if constexpr (!std::is_void_v<R>) {
+            if (CannotFail<R>(L, -1)) {
+                R result = Stack<R>::Check(L, -1);
+                PopResult(L);
+                return result;
+            }
             std::optional<R> result;
             ConvertResult(L, [&result](lua_State* S) { result = Stack<R>::Check(S, 1); });
             return std::move(*result);
@@ -35,6 +40,23 @@ public:
     }
 
 private:
+    // Whether reading the value as an R cannot raise a script error, so that
+    // the common results skip the protected conversion.
+    template <class R>
+    static bool CannotFail(lua_State* L, int i) {
+        if constexpr (std::is_same_v<R, bool>)
+            return lua_type(L, i) == LUA_TBOOLEAN;
+        else if constexpr (std::is_floating_point_v<R>)
+            return lua_type(L, i) == LUA_TNUMBER;
+        else if constexpr (std::is_integral_v<R>)
+            return lua_type(L, i) == LUA_TNUMBER && lua_tonumber(L, i) == static_cast<lua_Number>(lua_tointeger(L, i));
+        else if constexpr (std::is_same_v<R, std::string>)
+            return lua_type(L, i) == LUA_TSTRING;
+        else
+            return false;
+    }
+    // Pops the result and the error handler.
+    static void PopResult(lua_State* L);
     // Pushes the error handler and the function; returns the main thread.
     lua_State* Begin() const;
     // Calls with that many arguments, leaves `results` results and throws

@@ -10,6 +10,7 @@ namespace host::platform::lua {
 // disposed, `L` is null and every handle reads as empty.
 struct StateLife {
     lua_State* L;
+    int errorHandler;  // registry slot of the function that adds tracebacks
 };
 
 // The life of the state that L (any of its threads) belongs to.
@@ -27,6 +28,7 @@ public:
     explicit operator bool() const { return mSlot && mSlot->life->L; }
     // The state's main thread; null once the state is gone.
     lua_State* State() const { return mSlot ? mSlot->life->L : nullptr; }
+    const StateLife* Life() const { return mSlot ? mSlot->life.get() : nullptr; }
     // Pushes the value (nil when empty) onto L, a thread of the same state.
     void Push(lua_State* L) const;
     void Release() { mSlot.reset(); }

@@ -60,13 +60,12 @@ std::shared_ptr<const StateLife> StateLifeOf(lua_State* L) { return LuaState::Of
 
 LuaState::LuaState() : mL(luaL_newstate()) {
     if (!mL) throw std::runtime_error("cannot create a script state: out of memory");
-    mLife = std::make_shared<StateLife>(StateLife{mL});
     luaL_openlibs(mL);
     lua_pushlightuserdata(mL, &kStateKey);
     lua_pushlightuserdata(mL, this);
     lua_rawset(mL, LUA_REGISTRYINDEX);
     lua_pushcfunction(mL, &Traceback);
-    mTraceback = luaL_ref(mL, LUA_REGISTRYINDEX);
+    mLife = std::make_shared<StateLife>(StateLife{mL, luaL_ref(mL, LUA_REGISTRYINDEX)});
 
     // require asks the file loader right after the preloaded modules.
     lua_getglobal(mL, "package");
@@ -127,10 +126,10 @@ void LuaState::Load(std::string_view chunk, const std::string& chunkName) const 
     }
 }
 
-void LuaState::ProtectedCall(int arguments, int results, int handler) const {
-    if (lua_pcall(mL, arguments, results, handler) != 0) {
-        std::string message = lua_tostring(mL, -1);
-        lua_settop(mL, handler - 1);
+void ProtectedCall(lua_State* L, int arguments, int results, int handler) {
+    if (lua_pcall(L, arguments, results, handler) != 0) {
+        std::string message = lua_tostring(L, -1);
+        lua_settop(L, handler - 1);
         throw LuaError(message);
     }
 }
@@ -144,7 +143,7 @@ void LuaState::DoString(std::string_view chunk, const std::string& chunkName) {
         lua_settop(mL, handler - 1);
         throw;
     }
-    ProtectedCall(0, 0, handler);
+    ProtectedCall(mL, 0, 0, handler);
     lua_settop(mL, handler - 1);
 }
 
@@ -194,7 +193,7 @@ void LuaState::OpenLibrary(const char* name, lua_CFunction opener) {
     const int handler = lua_gettop(mL);
     lua_pushcfunction(mL, opener);
     lua_pushstring(mL, name);
-    ProtectedCall(1, 1, handler);
+    ProtectedCall(mL, 1, 1, handler);
     if (!lua_isnil(mL, -1)) {
         lua_getglobal(mL, "package");
         lua_getfield(mL, -1, "loaded");

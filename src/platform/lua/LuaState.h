@@ -54,10 +54,7 @@ public:
     void SetGlobal(const std::string& name, ScriptFunction function);
 
     // Pushes the error handler that adds the traceback to a script error.
-    void PushErrorHandler() const { lua_rawgeti(mL, LUA_REGISTRYINDEX, mTraceback); }
-    // Calls what is on the stack under the error handler at `handler`;
-    // LuaError carries the message and traceback.
-    void ProtectedCall(int arguments, int results, int handler) const;
+    void PushErrorHandler() const { lua_rawgeti(mL, LUA_REGISTRYINDEX, mLife->errorHandler); }
 
 private:
     static int Require(lua_State* L);
@@ -67,8 +64,12 @@ private:
     lua_State* mL;
     std::shared_ptr<StateLife> mLife;
     FileLoader mLoader;
-    int mTraceback = LUA_NOREF;
 };
+
+// Calls what is on the stack under the error handler at `handler`; a script
+// error comes back as LuaError with the message and traceback, and the stack
+// is cut back to below the handler.
+void ProtectedCall(lua_State* L, int arguments, int results, int handler);
 
 // Pushes a C function with the upvalues every bound function carries: its
 // name and the stack index of its first argument.

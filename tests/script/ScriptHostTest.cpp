@@ -1,0 +1,151 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "platform/SceneObject.h"
+#include "platform/lua/LuaError.h"
+#include "script/LuaLooper.h"
+#include "script/ScriptHostFixture.h"
+
+namespace host {
+namespace {
+
+using platform::lua::LuaError;
+using testing::HasSubstr;
+
+class ScriptHostTest : public test::ScriptHostFixture {
+protected:
+    void Restart() {
+        lua->StartTask(lua->Restart());
+        RunFrames(3);
+    }
+    int Loopers() const { return static_cast<int>(Host().GetComponents<LuaLooper>().size()); }
+};
+
+TEST_F(ScriptHostTest, MainRunsThenTheBeatsTickEveryFrame) {
+    StartScripts({{"main.lua", R"(
+        log = {}
+        function main()
+            log[#log + 1] = "main"
+            UpdateBeat:Add(function(dt, unscaled) log[#log + 1] = "update " .. dt .. " " .. unscaled end)
+            LateUpdateBeat:Add(function() log[#log + 1] = "late" end)
+            FixedUpdateBeat:Add(function(step) fixed = (fixed or 0) + 1; log.step = step end)
+        end)"}});
+    EXPECT_EQ(Global("table.concat(log, ',')"), "main");
+    RunFrames(2);
+    EXPECT_EQ(Global("table.concat(log, ',')"), "main,update 0.25 0.25,late,update 0.25 0.25,late");
+    EXPECT_EQ(Global("log.step"), "0.02");
+    EXPECT_EQ(Global("fixed"), "25") << "two frames of 0.25 s in steps of 0.02 s";
+}
+
+TEST_F(ScriptHostTest, ModulesComeFromTheScriptBundlesByTheirPath) {
+    StartScripts({{"main.lua", "panel = require('ui.widgets.panel')"},
+                  {"ui/widgets/panel", "return {title = 'from ' .. (...)}"}});
+    EXPECT_EQ(Global("panel.title"), "from ui.widgets.panel");
+}
+
+TEST_F(ScriptHostTest, AMissingMainScriptStopsTheStart) {
+    try {
+        StartScripts({{"other.lua", "x = 1"}});
+        FAIL() << "started";
+    } catch (const LuaError& e) {
+        EXPECT_STREQ(e.what(), "cannot open main.lua: No such file or directory");
+    }
+}
+
+TEST_F(ScriptHostTest, AMissingMainFunctionIsSkipped) {
+    StartScripts({{"main.lua", "ran = true"}});
+    EXPECT_EQ(Global("ran"), "true");
+    EXPECT_TRUE(log->Contains("Lua function main not exists"));
+}
+
+TEST_F(ScriptHostTest, PauseAndResumeReachTheScriptsThatDefineThem) {
+    const struct {
+        const char* functions;
+        const char* calls;
+    } cases[] = {
+        {"function pause() calls = calls .. 'pause ' end function resume() calls = calls .. 'resume' end",
+         "pause resume"},
+        {"function resume() calls = calls .. 'resume' end", "resume"},
+        {"", ""},
+    };
+    for (auto& c : cases) {
+        Restart();
+        StartScripts({{"main.lua", std::string("calls = '' ") + c.functions}});
+        lua->OnApplicationPause(true);
+        lua->OnApplicationPause(false);
+        EXPECT_EQ(Global("calls"), c.calls) << c.functions;
+    }
+}
+
+TEST_F(ScriptHostTest, AnErrorInABeatIsLoggedAndTheNextFrameRunsAgain) {
+    StartScripts({{"main.lua", R"(
+        ticks = 0
+        function main()
+            UpdateBeat:Add(function() ticks = ticks + 1; error("boom " .. ticks) end)
+        end)"}});
+    RunFrames(2);
+    EXPECT_EQ(Global("ticks"), "2");
+    for (const char* error : {"Update of LuaLooper on Main: main.lua:4: boom 1", "main.lua:4: boom 2"})
+        EXPECT_THAT(log->Texts(), testing::Contains(HasSubstr(error)));
+}
+
+TEST_F(ScriptHostTest, ARestartRunsMainInAFreshState) {
+    StartScripts({{"main.lua", "marker = 'old' require('ui.panel')"}, {"ui/panel", "loadedPanel = true"}});
+    EXPECT_EQ(Loopers(), 1);
+    Restart();
+    EXPECT_EQ(Loopers(), 0);
+    EXPECT_EQ(LuaClient::Instance(), lua);
+    StartScripts({{"main.lua", "seen = tostring(marker) .. ' ' .. tostring(package.loaded['ui/panel'])"}});
+    EXPECT_EQ(Global("seen"), "nil nil");
+    EXPECT_EQ(Loopers(), 1);
+}
+
+TEST_F(ScriptHostTest, CoroutinesWaitOnTheFrameLoop) {
+    StartScripts({{"main.lua", R"(
+        log = {}
+        frames = 0
+        local function note(what) log[#log + 1] = what .. "@" .. frames end
+        function main()
+            UpdateBeat:Add(function() frames = frames + 1 end)
+            first = StartCoroutine(function(greeting)
+                note(greeting)
+                WaitForSeconds(1)
+                note("seconds")
+                Yield()
+                note("yield")
+                WaitForEndOfFrame()
+                note("end of frame")
+                WaitForFixedUpdate()
+                note("fixed")
+            end, "start")
+            local stopped = StartCoroutine(function() WaitForSeconds(0.5) note("never") end)
+            StopCoroutine(stopped)
+            StartCoroutine(function() Yield(first) note("after first") end)
+            local ok, err = pcall(WaitForSeconds, 1)
+            outside = err
+        end)"}});
+    RunFrames(8);
+    EXPECT_EQ(Global("table.concat(log, ',')"), "start@0,seconds@4,yield@5,end of frame@5,fixed@5,after first@6");
+    EXPECT_THAT(Global("outside"), HasSubstr("WaitForSeconds must be called from a coroutine"));
+}
+
+TEST_F(ScriptHostTest, TheNativeModulesAreThere) {
+    StartScripts({{"main.lua", R"(
+        local cjson, safe = require("cjson"), require("cjson.safe")
+        json = cjson.encode({1, 2})
+        bad = tostring(safe.decode("{"))
+        matched = lpeg.match(lpeg.C(lpeg.P("ab")), "abc")
+        clock = type(require("socket.core").gettime())
+        encoded = (require("mime.core").b64("hi"))
+        packed = struct.size(">I2") .. " " .. struct.unpack("<I2", struct.pack("<I2", 258))
+    )"}});
+    EXPECT_EQ(Global("json"), "[1,2]");
+    EXPECT_EQ(Global("bad"), "nil");
+    EXPECT_EQ(Global("matched"), "ab");
+    EXPECT_EQ(Global("clock"), "number");
+    EXPECT_EQ(Global("encoded"), "aGk=");
+    EXPECT_EQ(Global("packed"), "2 258");
+}
+
+}  // namespace
+}  // namespace host
