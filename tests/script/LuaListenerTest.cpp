@@ -59,7 +59,8 @@ TEST_F(LuaListenerTest, DestructionLeavesNoScriptValueHeld) {
         listener.onClick = function() end
         held = setmetatable({listener.onStart, listener.onDestroy, listener.onClick, listener.data}, {__mode = 'v'})
     )");
-    auto count = [this] { return Eval<int>("(function() collectgarbage(); collectgarbage(); local n = 0 for _ in pairs(held) do n = n + 1 end return n end)()"); };
+    Run("function alive() collectgarbage(); collectgarbage(); local n = 0 for _ in pairs(held) do n = n + 1 end return n end");
+    auto count = [this] { return Eval<int>("alive()"); };
     EXPECT_EQ(count(), 4) << "the listener holds them";
     engine.Destroy(go);
     engine.RunFrame(0.1);
