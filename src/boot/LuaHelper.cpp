@@ -10,6 +10,15 @@
 
 namespace host {
 
+HOST_DESCRIBE_STATIC(LuaHelper) {
+    type.Static<&LuaHelper::GetLangManager>("GetLangManager")
+        .Static<&LuaHelper::GetLayerManager>("GetLayerManager")
+        .Static<&LuaHelper::GetAssetManager>("GetAssetManager")
+        .Static<&LuaHelper::GetNetManager>("GetNetManager")
+        .Static<&LuaHelper::GetAudioManager>("GetAudioManager")
+        .Static<&LuaHelper::GetGameManager>("GetGameManager");
+}
+
 LangManager* LuaHelper::GetLangManager() { return AppFacade::Instance().GetManager<LangManager>(); }
 LayerManager* LuaHelper::GetLayerManager() { return AppFacade::Instance().GetManager<LayerManager>(); }
 AssetManager* LuaHelper::GetAssetManager() { return AppFacade::Instance().GetManager<AssetManager>(); }

@@ -3,6 +3,7 @@
 #include "core/Config.h"
 #include "platform/Device.h"
 #include "platform/Log.h"
+#include "platform/TypeInfo.h"
 
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -49,7 +50,49 @@ std::string PassPhrase(const char* name, std::string_view builtHex) {
     return entry->get<std::string>();
 }
 
+// Constants reach scripts through getters: the binding's static fields are
+// variables it can also write.
+template <auto Value>
+auto Constant() {
+    return Value;
+}
+
+const char* FontName() { return AppConst::FontName; }
+const char* VerionName() { return AppConst::VerionName; }
+const char* XVersionName() { return AppConst::XVersionName; }
+
 }  // namespace
+
+// Everything but the pass phrases, which never reach scripts.
+HOST_DESCRIBE_STATIC(AppConst) {
+    type.StaticProperty("BundleMode", &Constant<AppConst::BundleMode>)
+        .StaticProperty("CheckVersion", &Constant<AppConst::CheckVersion>)
+        .StaticProperty("TimerInterval", &Constant<AppConst::TimerInterval>)
+        .StaticProperty("GameFrameRate", &Constant<AppConst::GameFrameRate>)
+        .StaticProperty("FontName", &FontName)
+        .StaticProperty("VerionName", &VerionName)
+        .StaticProperty("XVersionName", &XVersionName)
+        .StaticField("OS", &AppConst::OS)
+        .StaticField("AppVersion", &AppConst::AppVersion)
+        .StaticField("AppID", &AppConst::AppID)
+        .StaticField("AppChannel", &AppConst::AppChannel)
+        .StaticField("ConfigURI", &AppConst::ConfigURI)
+        .StaticField("AppBuild", &AppConst::AppBuild)
+        .StaticField("IsVerify", &AppConst::IsVerify)
+        .StaticField("IsLogger", &AppConst::IsLogger)
+        .StaticField("IsDebug", &AppConst::IsDebug)
+        .StaticField("IsShowSplash", &AppConst::IsShowSplash)
+        .StaticField("IsMultiLanguage", &AppConst::IsMultiLanguage)
+        .StaticProperty("CachePath", &AppConst::CachePath)
+        .StaticProperty("DataPath", &AppConst::DataPath)
+        .StaticProperty("AssetsPath", &AppConst::AssetsPath)
+        .StaticProperty("SettingPath", &AppConst::SettingPath)
+        .StaticProperty("ABZipPath", &AppConst::ABZipPath)
+        .StaticProperty("ConfigPath", &AppConst::ConfigPath)
+        .StaticProperty("AssetBundleURI", &AppConst::AssetBundleURI)
+        .StaticProperty("DataURI", &AppConst::DataURI)
+        .StaticProperty("Is32Bit", &AppConst::Is32Bit);
+}
 
 std::string AppConst::CachePath() {
     return Device::Facts().persistentDataPath + "/cache/" + AppVersion + "/";

@@ -5,14 +5,37 @@
 
 #include "core/NotiConst.h"
 #include "core/HostLog.h"
+#include "platform/lua/LuaRef.h"
 
 namespace host {
 namespace {
 
+using platform::lua::LuaRef;
+
 std::atomic<AppFacade*> gInstance{nullptr};
 std::mutex gInstanceLock;
 
+// What scripts do with the facade. A script's body travels as a LuaRef; a
+// nil body is no body.
+void Send(const std::string& name) { AppFacade::Instance().SendNotification(name); }
+
+void SendBody(const std::string& name, const LuaRef& body, const std::string& type) {
+    AppFacade::Instance().SendNotification(name, body ? std::any(body) : std::any(), type);
+}
+
+void SendWithBody(const std::string& name, const LuaRef& body) { SendBody(name, body, {}); }
+
+platform::Component* GetManagerNamed(const std::string& name) { return AppFacade::Instance().GetManager(name); }
+
+platform::SceneObject* MainObject() { return AppFacade::Instance().MainObject(); }
+
 }  // namespace
+
+HOST_DESCRIBE_STATIC(AppFacade) {
+    type.Static<&Send, &SendWithBody, &SendBody>("SendNotification")
+        .Static<&GetManagerNamed>("GetManager")
+        .StaticProperty("MainObject", &MainObject);
+}
 
 AppFacade& AppFacade::Instance() {
     AppFacade* facade = gInstance.load(std::memory_order_acquire);
@@ -42,6 +65,11 @@ void AppFacade::Startup(platform::SceneObject& main) {
 IManager* AppFacade::Find(const std::string& key) const {
     auto it = mManagers.find(key);
     return it != mManagers.end() && it->second.component ? it->second.manager : nullptr;
+}
+
+platform::Component* AppFacade::GetManager(const std::string& name) const {
+    auto it = mManagers.find(name);
+    return it != mManagers.end() ? it->second.component.Get() : nullptr;
 }
 
 void AppFacade::RemoveManager(const std::string& key) {

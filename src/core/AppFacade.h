@@ -41,6 +41,8 @@ public:
     T* GetManager() const {
         return dynamic_cast<T*>(Find(T::StaticType().name));
     }
+    // By class name, as scripts ask: the manager's component, or none.
+    platform::Component* GetManager(const std::string& name) const;
     template <class T>
     void RemoveManager() {
         RemoveManager(T::StaticType().name);

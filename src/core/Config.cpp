@@ -4,8 +4,15 @@
 
 #include "platform/Log.h"
 #include "platform/Strings.h"
+#include "platform/TypeInfo.h"
 
 namespace host {
+
+HOST_DESCRIBE_STATIC(Config) {
+    using GetOr = std::string (*)(std::string_view, std::string_view);
+    type.Static<&Config::Set>("Set").Static<static_cast<std::string (*)(std::string_view)>(&Config::Get),
+                                             static_cast<GetOr>(&Config::Get)>("Get");
+}
 
 void Config::Set(std::string_view data) {
     dict.clear();

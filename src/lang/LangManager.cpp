@@ -8,7 +8,13 @@
 
 namespace host {
 
-HOST_DESCRIBE(LangManager) {}
+HOST_DESCRIBE(LangManager) {
+    type.Method<&LangManager::Change>("Change")
+        .Method<&LangManager::Current>("Current")
+        .Method<&LangManager::Currency>("Currency")
+        .Method<&LangManager::Font>("Font")
+        .Method<&LangManager::Enabled>("Enabled");
+}
 
 void LangManager::Initialize() {
     Manager::Initialize();

@@ -10,7 +10,18 @@ using platform::Transform;
 using platform::UIRect;
 using platform::Vec2;
 
-HOST_DESCRIBE(LayerManager) {}
+HOST_DESCRIBE(LayerManager) {
+    type.Method<&LayerManager::Adjust>("Adjust")
+        .Property("ScreenSize", &LayerManager::ScreenSize)
+        .Property("ScreenScale", &LayerManager::ScreenScale)
+        .Property("UIRoot", &LayerManager::UIRoot)
+        .Property("UIBackground", &LayerManager::UIBackground)
+        .Property("UIModule", &LayerManager::UIModule)
+        .Property("UIWindow", &LayerManager::UIWindow)
+        .Property("UIPopup", &LayerManager::UIPopup)
+        .Property("UIEffect", &LayerManager::UIEffect)
+        .Property("Native", &LayerManager::Native);
+}
 
 void LayerManager::Initialize() {
     Manager::Initialize();

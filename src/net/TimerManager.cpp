@@ -16,7 +16,11 @@ constexpr double kNextFrame = 1e-6;
 
 }  // namespace
 
-HOST_DESCRIBE(TimerManager) { type.Property("Interval", &TimerManager::Interval, &TimerManager::SetInterval); }
+HOST_DESCRIBE(TimerManager) {
+    type.Property("Interval", &TimerManager::Interval, &TimerManager::SetInterval)
+        .Method<&TimerManager::StartTimer>("StartTimer")
+        .Method<&TimerManager::StopTimer>("StopTimer");
+}
 
 void TimerManager::Start() { StartTimer(static_cast<float>(AppConst::TimerInterval)); }
 

@@ -8,7 +8,10 @@
 namespace host::platform {
 
 HOST_DESCRIBE(Canvas) {
-    type.Field("sortingOrder", &Canvas::sortingOrder).Field("overrideSorting", &Canvas::overrideSorting);
+    type.Field("sortingOrder", &Canvas::sortingOrder)
+        .Field("overrideSorting", &Canvas::overrideSorting)
+        .Property("isRootCanvas", &Canvas::IsRootCanvas)
+        .Property("scaleFactor", &Canvas::ScaleFactor);
 }
 
 bool Canvas::IsRootCanvas() const {

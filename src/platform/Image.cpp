@@ -7,7 +7,10 @@
 
 namespace host::platform {
 
-HOST_DESCRIBE(Image) { type.Property("fillAmount", &Image::FillAmount, &Image::SetFillAmount); }
+HOST_DESCRIBE(Image) {
+    type.Property("fillAmount", &Image::FillAmount, &Image::SetFillAmount)
+        .Method<&Image::SetNativeSize>("SetNativeSize");
+}
 static const AssetField::Registrar kImageSprite(Image::StaticType(), "sprite", &Image::sprite);
 
 void Image::SetFillAmount(float amount) { mFillAmount = std::clamp(amount, 0.0f, 1.0f); }

@@ -8,11 +8,41 @@
 
 namespace host::platform {
 
+namespace {
+
+// The engine's object functions, for scripts, on the engine of this process.
+SceneObject* FindObject(std::string_view nameOrPath) { return Engine::Current().Find(nameOrPath); }
+
+SceneObject* FindWithTag(std::string_view tag) { return Engine::Current().FindWithTag(tag); }
+
+SceneObject* Instantiate(std::string_view templateName, Transform* parent) {
+    return Engine::Current().InstantiateBuiltin(templateName, parent ? &parent->Owner() : nullptr);
+}
+
+void DestroyObject(Object* object) {
+    if (auto* component = dynamic_cast<Component*>(object))
+        Engine::Current().Destroy(*component);
+    else if (auto* sceneObject = dynamic_cast<SceneObject*>(object))
+        Engine::Current().Destroy(*sceneObject);
+}
+
+}  // namespace
+
 HOST_DESCRIBE(SceneObject) {
+    using GetByName = Component* (SceneObject::*)(std::string_view) const;
+    using AddByName = Component* (SceneObject::*)(std::string_view);
     type.Property("name", &SceneObject::Name, &SceneObject::SetName)
         .Property("tag", &SceneObject::Tag, &SceneObject::SetTag)
         .Property("activeSelf", &SceneObject::ActiveSelf, &SceneObject::SetActive)
-        .Property("activeInHierarchy", &SceneObject::ActiveInHierarchy);
+        .Property("activeInHierarchy", &SceneObject::ActiveInHierarchy)
+        .Property("transform", &SceneObject::GetTransform)
+        .Method<&SceneObject::SetActive>("SetActive")
+        .Method<static_cast<GetByName>(&SceneObject::GetComponent)>("GetComponent")
+        .Method<static_cast<AddByName>(&SceneObject::AddComponent)>("AddComponent")
+        .Static<&FindObject>("Find")
+        .Static<&FindWithTag>("FindWithTag")
+        .Static<&Instantiate>("Instantiate")
+        .Static<&DestroyObject>("Destroy");
 }
 
 SceneObject::SceneObject(Engine& engine, std::string name, std::unique_ptr<Transform> transform)
@@ -145,6 +175,25 @@ Component* SceneObject::GetComponent(const TypeInfo& type) const {
     for (auto& c : mComponents)
         if (c->Type().IsA(type)) return c.get();
     return nullptr;
+}
+
+Component* SceneObject::GetComponent(std::string_view typeName) const {
+    const TypeInfo* type = TypeRegistry::Find(typeName);
+    return type ? GetComponent(*type) : nullptr;
+}
+
+Component* SceneObject::AddComponent(std::string_view typeName) {
+    const TypeInfo* type = TypeRegistry::Find(typeName);
+    if (!type) {
+        Log::Error("Cannot add " + std::string(typeName) + " to " + Path() + ": no such class");
+        return nullptr;
+    }
+    return AddComponent(*type);
+}
+
+SceneObject* SceneObject::Of(Object* object) {
+    if (auto* component = dynamic_cast<Component*>(object)) return &component->Owner();
+    return dynamic_cast<SceneObject*>(object);
 }
 
 }  // namespace host::platform

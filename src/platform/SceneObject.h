@@ -54,6 +54,10 @@ public:
         return static_cast<T*>(GetComponent(T::StaticType()));
     }
     Component* GetComponent(const TypeInfo& type) const;
+    // By class name, as scripts ask: an unknown name finds none, and adding
+    // by a name that is not a component class logs an error and gives none.
+    Component* GetComponent(std::string_view typeName) const;
+    Component* AddComponent(std::string_view typeName);
     template <class T>
     std::vector<T*> GetComponents() const {
         std::vector<T*> found;
@@ -64,6 +68,9 @@ public:
     const std::vector<std::unique_ptr<Component>>& Components() const { return mComponents; }
 
     bool IsDestroyQueued() const { return mDestroyQueued; }
+
+    // The object itself, or the one a component is on; none for anything else.
+    static SceneObject* Of(Object* object);
 
 private:
     friend class Engine;

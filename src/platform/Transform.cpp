@@ -10,7 +10,17 @@ HOST_DESCRIBE(Transform) {
     type.Property("localPosition", &Transform::LocalPosition, &Transform::SetLocalPosition)
         .Property("localScale", &Transform::LocalScale, &Transform::SetLocalScale)
         .Property("localRotation", &Transform::LocalRotation, &Transform::SetLocalRotation)
-        .Property("position", &Transform::Position, &Transform::SetPosition);
+        .Property("position", &Transform::Position, &Transform::SetPosition)
+        .Property("rotation", &Transform::Rotation)
+        .Property("lossyScale", &Transform::LossyScale)
+        // Assigning the parent keeps the world position, as SetParent(p, true) does.
+        .Property("parent", &Transform::Parent, static_cast<void (Transform::*)(Transform*)>(&Transform::SetParent))
+        .Property("childCount", &Transform::ChildCount)
+        .Method<static_cast<void (Transform::*)(Transform*, bool)>(&Transform::SetParent)>("SetParent")
+        .Method<&Transform::Find>("Find")
+        .Method<&Transform::GetChild>("GetChild")
+        .Method<&Transform::TransformPoint>("TransformPoint")
+        .Method<&Transform::InverseTransformPoint>("InverseTransformPoint");
 }
 
 Affine Transform::LocalToParent() const {

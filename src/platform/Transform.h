@@ -32,7 +32,8 @@ public:
     Transform* Parent() const;
     // With worldPositionStays the object keeps its place, rotation and scale
     // in the world; otherwise it keeps its local values.
-    void SetParent(Transform* parent, bool worldPositionStays = true);
+    void SetParent(Transform* parent, bool worldPositionStays);
+    void SetParent(Transform* parent) { SetParent(parent, true); }
     int ChildCount() const;
     Transform* GetChild(int index) const;
     Transform* Find(std::string_view path) const;

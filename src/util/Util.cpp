@@ -9,6 +9,7 @@
 #include "platform/Log.h"
 #include "platform/Strings.h"
 #include "platform/VideoPlayer.h"
+#include "platform/lua/LuaRef.h"
 #include "util/Utf16.h"
 
 #include <openssl/evp.h>
@@ -30,10 +31,77 @@
 #include <stdexcept>
 #include <vector>
 
+// Int, Long and Float take whatever value a script hands them.
+namespace host::platform::lua {
+
+template <>
+struct Stack<Util::Value> {
+    static Util::Value Check(lua_State* L, int i) {
+        switch (lua_type(L, i)) {
+            case LUA_TNONE:
+            case LUA_TNIL: return std::monostate{};
+            case LUA_TBOOLEAN: return lua_toboolean(L, i) != 0;
+            case LUA_TNUMBER: return static_cast<double>(lua_tonumber(L, i));
+            case LUA_TSTRING: return Stack<std::string>::Check(L, i);
+            default: ArgError(L, i, "number, string or boolean");
+        }
+    }
+};
+
+}  // namespace host::platform::lua
+
 namespace host {
 namespace {
 
+using platform::Component;
 using platform::Device;
+using platform::Object;
+using platform::SceneObject;
+
+// Util.CallLuaFunction(name, ...) and Util.InvokeLuaFunction(name, ...) for
+// scripts: the function found is called in the caller's state with the
+// other arguments, giving `results` results.
+int CallByName(lua_State* L, int results) {
+    bool found = false;
+    bool sameState = false;
+    {
+        auto function = Util::FindLuaFunction(platform::lua::Stack<std::string>::Check(L, 1));
+        found = static_cast<bool>(function);
+        sameState = found && function.Ref().State() == platform::lua::StateLifeOf(L)->L;
+        if (sameState) function.Ref().Push(L);
+    }  // the handle goes before the call, which may raise a script error
+    if (found && !sameState) luaL_error(L, "%s belongs to another script state", lua_tostring(L, 1));
+    if (!found) {
+        lua_settop(L, 0);
+        lua_settop(L, results);  // nils
+        return results;
+    }
+    lua_replace(L, 1);
+    lua_call(L, lua_gettop(L) - 1, results);
+    return results;
+}
+
+int CallLuaFunction(lua_State* L) { return CallByName(L, 0); }
+
+int InvokeLuaFunction(lua_State* L) { return CallByName(L, 1); }
+
+// The hierarchy functions for scripts take a scene object or any of its
+// components where the host's forms take a scene object or a transform;
+// components are named by their class.
+SceneObject* ChildOf(Object* o, std::string_view subnode) { return Util::Child(SceneObject::Of(o), subnode); }
+
+SceneObject* PeerOf(Object* o, std::string_view subnode) { return Util::Peer(SceneObject::Of(o), subnode); }
+
+Component* GetNamed(Object* o, std::string_view subnode, std::string_view typeName) {
+    SceneObject* found = ChildOf(o, subnode);
+    return found ? found->GetComponent(typeName) : nullptr;
+}
+
+Component* AddNamed(Object* o, std::string_view typeName) {
+    const platform::TypeInfo* type = platform::TypeRegistry::Find(typeName);
+    if (!type) throw std::invalid_argument("Util.Add: no class named " + std::string(typeName));
+    return Util::Add(SceneObject::Of(o), *type);
+}
 
 template <class... F>
 struct Overloaded : F... {
@@ -192,6 +260,47 @@ std::string FromUtf16(std::string_view bytes, bool bigEndian) {
 constexpr std::uintmax_t logFileLimit = 2'097'152;  // 2 MiB
 
 }  // namespace
+
+HOST_DESCRIBE_STATIC(Util) {
+    using PlayOnce = void (*)(SceneObject*);
+    using PlayTimes = void (*)(SceneObject*, int, std::function<void()>);
+    type.Static<&Util::Int>("Int")
+        .Static<&Util::Long>("Long")
+        .Static<&Util::Float>("Float")
+        .Static<&Util::RandomInt>("RandomInt")
+        .Static<&Util::Random>("Random")
+        .Static<&Util::StrInsert>("StrInsert")
+        .Static<&Util::GetTime>("GetTime")
+        .Static<&Util::GetTimestamp>("GetTimestamp")
+        .Static<&Util::MD5>("MD5")
+        .Static<&Util::MD5File>("MD5File")
+        .Static<&Util::GetFileSize>("GetFileSize")
+        .Static<&Util::GetFileText>("GetFileText")
+        .Static<&Util::CreateFolder>("CreateFolder")
+        .Static<&Util::Log>("Log")
+        .Static<&Util::LogWarning>("LogWarning")
+        .Static<&Util::LogError>("LogError")
+        .Static<&Util::LogFile>("LogFile")
+        .Static<&Util::Find>("Find")
+        .Static<&ChildOf>("Child")
+        .Static<&PeerOf>("Peer")
+        .Static<&GetNamed>("Get")
+        .Static<&AddNamed>("Add")
+        .Static<&Util::ClearChild>("ClearChild")
+        .Static<&Util::ScreenPointToLocalPoint>("ScreenPointToLocalPoint")
+        .Static<&Util::ScreenPointToLocal>("ScreenPointToLocal")
+        .Static<&Util::ScreenPointToWorld>("ScreenPointToWorld")
+        .Static<&Util::PlayMovie>("PlayMovie")
+        .Static<static_cast<PlayOnce>(&Util::PlayDragonBones), static_cast<PlayTimes>(&Util::PlayDragonBones)>(
+            "PlayDragonBones")
+        .Static<&Util::StopDragonBones>("StopDragonBones")
+        .Static<&Util::RemoveDragonBones>("RemoveDragonBones")
+        .StaticProperty("NetAvailable", &Util::NetAvailable)
+        .StaticProperty("IsWifi", &Util::IsWifi)
+        .Static<&Util::CopyText>("CopyText")
+        .Static("CallLuaFunction", &CallLuaFunction)
+        .Static("InvokeLuaFunction", &InvokeLuaFunction);
+}
 
 std::int32_t Util::Int(const Value& o) { return ToInteger<std::int32_t>(o, "Int"); }
 

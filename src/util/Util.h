@@ -1,9 +1,10 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
-#include <functional>
+#include <utility>
 #include <variant>
 
 #include "platform/Math.h"
@@ -11,6 +12,7 @@
 #include "platform/SceneObject.h"
 #include "platform/Transform.h"
 #include "platform/UIRect.h"
+#include "platform/lua/LuaFunction.h"
 
 namespace host {
 
@@ -115,6 +117,33 @@ public:
     static bool IsWifi();
     // Clipboard copies go through the native services adapter.
     static void CopyText(std::string_view text);
+
+    // Calls the script function at a dotted global path ("sdk_mgr.message")
+    // with the arguments in order. Nothing happens when the script host is
+    // not registered or has no such function (it logs the miss). The handle
+    // is released when the call returns.
+    template <class... A>
+    static void CallLuaFunction(const std::string& name, A&&... args) {
+        if (auto function = FindLuaFunction(name)) function.Call(std::forward<A>(args)...);
+    }
+    // The same, giving the script's first result as R; R's default when
+    // nothing was called.
+    template <class R, class... A>
+    static R InvokeLuaFunction(const std::string& name, A&&... args) {
+        auto function = FindLuaFunction(name);
+        return function ? function.Call<R>(std::forward<A>(args)...) : R{};
+    }
+
+    // The script host sits above this folder, so it lends the lookup by name
+    // for the two calls above (see script/LuaFunctions).
+    using FunctionLookup = platform::lua::LuaFunction (*)(const std::string& name);
+    static void SetFunctionLookup(FunctionLookup lookup) { sFindLuaFunction = lookup; }
+    static platform::lua::LuaFunction FindLuaFunction(const std::string& name) {
+        return sFindLuaFunction ? sFindLuaFunction(name) : platform::lua::LuaFunction();
+    }
+
+private:
+    static inline FunctionLookup sFindLuaFunction = nullptr;
 };
 
 }  // namespace host

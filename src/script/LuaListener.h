@@ -1,0 +1,33 @@
+#pragma once
+
+#include "platform/Component.h"
+#include "platform/lua/LuaFunction.h"
+#include "platform/lua/LuaRef.h"
+
+namespace host {
+
+// Reports its object's start and destruction to script functions, with the
+// value the script handed to Get. Clicks are reported once the UI event
+// system delivers them.
+class LuaListener : public platform::Component {
+    HOST_OBJECT(LuaListener, platform::Component)
+
+public:
+    // The object's listener, attached when it has none; none for none. A
+    // transform is a component: its object's listener.
+    static LuaListener* Get(platform::SceneObject* go);
+    static LuaListener* Get(platform::Component* com);
+    // The same, then data replaces the listener's value.
+    static LuaListener* Get(platform::SceneObject* go, platform::lua::LuaRef data);
+    static LuaListener* Get(platform::Component* com, platform::lua::LuaRef data);
+
+    void Start() override;
+    void OnDestroy() override;
+
+    platform::lua::LuaFunction onStart;
+    platform::lua::LuaFunction onDestroy;
+    platform::lua::LuaFunction onClick;
+    platform::lua::LuaRef data;
+};
+
+}  // namespace host
