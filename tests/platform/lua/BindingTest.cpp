@@ -5,7 +5,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "../EngineFixture.h"
+#include "script/ScriptFixture.h"
 #include "platform/Component.h"
 #include "platform/Log.h"
 #include "platform/SceneObject.h"
@@ -85,37 +85,13 @@ public:
 
 HOST_DESCRIBE(Widget) { type.Method<&Widget::Kind>("Kind"); }
 
-class BindingTest : public EngineTest {
+class BindingTest : public test::ScriptFixture {
 protected:
     BindingTest() {
-        lua::BindClasses(state, [this](const std::string& name) -> const std::string& {
-            auto it = renamed.find(name);
-            return it == renamed.end() ? name : it->second;
-        });
         gadget = engine.CreateObject("thing").AddComponent<Gadget>();
-        lua_State* L = state.L();
-        lua::Push(L, gadget);
-        lua_setglobal(L, "g");
+        SetGlobal("g", gadget);
     }
 
-    // The value of a script expression.
-    template <class T>
-    T Eval(const std::string& expression) {
-        state.DoString("function probe() return " + expression + " end", "=probe");
-        return state.GetFunction("probe").Call<T>();
-    }
-
-    std::string ErrorOf(const std::string& chunk) {
-        try {
-            state.DoString(chunk, "=test");
-        } catch (const LuaError& e) {
-            return e.what();
-        }
-        return "no error";
-    }
-
-    std::map<std::string, std::string> renamed;
-    lua::LuaState state;
     Gadget* gadget = nullptr;
 };
 
@@ -172,13 +148,11 @@ TEST_F(BindingTest, AnObjectIsOneScriptValueAndReadsAsDestroyedWhenGone) {
 }
 
 TEST_F(BindingTest, SubclassesReplaceAndInheritMethods) {
-    Widget* widget = engine.CreateObject("w").AddComponent<Widget>();
-    lua::Push(state.L(), widget);
-    lua_setglobal(state.L(), "w");
+    SetGlobal("w", engine.CreateObject("w").AddComponent<Widget>());
     EXPECT_EQ(Eval<std::string>("w:Kind() .. ' ' .. g:Kind()"), "widget gadget");
     EXPECT_EQ(Eval<int>("w:Add(4, 5)"), 9);
     state.DoString("g:SetPartner(w)", "=t");
-    EXPECT_EQ(gadget->partner, widget) << "a Widget is a Gadget";
+    EXPECT_EQ(gadget->partner, Eval<Gadget*>("w")) << "a Widget is a Gadget";
 }
 
 TEST_F(BindingTest, ScriptFunctionsBecomeHandlesAndCallbacks) {
@@ -210,9 +184,9 @@ TEST_F(BindingTest, ScriptErrorsComeBackWithTheirTraceback) {
 }
 
 TEST_F(BindingTest, NamesPassThroughTheRenameTable) {
-    renamed = {{"Add", "a1"}, {"count", "c1"}, {"Sum", "s1"}};
+    const std::map<std::string, std::string> renamed = {{"Add", "a1"}, {"count", "c1"}, {"Sum", "s1"}};
     lua::LuaState other;
-    lua::BindClasses(other, [this](const std::string& name) -> const std::string& {
+    lua::BindClasses(other, [&renamed](const std::string& name) -> const std::string& {
         auto it = renamed.find(name);
         return it == renamed.end() ? name : it->second;
     });
