@@ -15,6 +15,15 @@ SceneObject* FindObject(std::string_view nameOrPath) { return Engine::Current().
 
 SceneObject* FindWithTag(std::string_view tag) { return Engine::Current().FindWithTag(tag); }
 
+// New objects, with a plain transform or a UI rectangle, under a parent or at the top.
+SceneObject* NewObject(std::string name, Transform* parent) {
+    return &Engine::Current().CreateObject(std::move(name), parent ? &parent->Owner() : nullptr);
+}
+
+SceneObject* NewUIObject(std::string name, Transform* parent) {
+    return &Engine::Current().CreateUIObject(std::move(name), parent ? &parent->Owner() : nullptr);
+}
+
 SceneObject* Instantiate(std::string_view templateName, Transform* parent) {
     return Engine::Current().InstantiateBuiltin(templateName, parent ? &parent->Owner() : nullptr);
 }
@@ -39,6 +48,8 @@ HOST_DESCRIBE(SceneObject) {
         .Method<&SceneObject::SetActive>("SetActive")
         .Method<static_cast<GetByName>(&SceneObject::GetComponent)>("GetComponent")
         .Method<static_cast<AddByName>(&SceneObject::AddComponent)>("AddComponent")
+        .Static<&NewObject>("New")
+        .Static<&NewUIObject>("NewUI")
         .Static<&FindObject>("Find")
         .Static<&FindWithTag>("FindWithTag")
         .Static<&Instantiate>("Instantiate")

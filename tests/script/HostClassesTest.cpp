@@ -65,6 +65,16 @@ TEST_F(HostClassesTest, InstantiatedTemplatesGoUnderTheParent) {
     EXPECT_TRUE(Eval<bool>("SceneObject.Instantiate('NoSuchView', nil) == nil"));
 }
 
+TEST_F(HostClassesTest, ScriptsMakeObjectsWithATransformOrAUIRectangle) {
+    SceneObject& layer = engine.CreateUIObject("layer");
+    SetGlobal("layer", &layer.GetTransform());
+    Run("panel = SceneObject.NewUI('panel', layer); panel.transform.sizeDelta = {x = 40, y = 20}\n"
+        "loose = SceneObject.New('loose', nil)");
+    EXPECT_EQ(engine.Find("layer/panel")->GetTransform().Type().name, "UIRect");
+    EXPECT_EQ(Eval<Vec2>("panel.transform.sizeDelta"), (Vec2{40, 20}));
+    EXPECT_TRUE(Eval<bool>("loose.transform.parent == nil and loose.name == 'loose'"));
+}
+
 TEST_F(HostClassesTest, ParentsKeepTheWorldPlaceOnlyWhenAsked) {
     SceneObject& pivot = engine.CreateObject("pivot");
     pivot.GetTransform().SetLocalPosition({10, 0, 0});

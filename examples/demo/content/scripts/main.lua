@@ -1,4 +1,6 @@
--- The demo's entry script: "main" runs once the content is current.
+-- The demo's entry script: "main" runs once the content is current. It puts
+-- a small panel into the UI's module layer, logs from the update beat and
+-- changes the panel's text after a second in a coroutine.
 local beats = 0
 
 local function OnUpdate(dt)
@@ -6,11 +8,35 @@ local function OnUpdate(dt)
     if beats % 60 == 0 then print(string.format("update beat %d (dt %.3f s)", beats, dt)) end
 end
 
+local function Stretch(rect)
+    rect.anchorMin = {x = 0, y = 0}
+    rect.anchorMax = {x = 1, y = 1}
+    rect.sizeDelta = {x = 0, y = 0}
+end
+
+local function BuildPanel()
+    local layer = LuaHelper.GetLayerManager().UIModule
+    local panel = SceneObject.NewUI("DemoPanel", layer)
+    panel.transform.sizeDelta = {x = 560, y = 200}
+    panel.transform.anchoredPosition = {x = 0, y = 300}
+    panel:AddComponent("Image").color = {r = 0.12, g = 0.38, b = 0.72, a = 1}
+
+    local label = SceneObject.NewUI("Label", panel.transform)
+    Stretch(label.transform)
+    local text = label:AddComponent("Text")
+    text.fontSize = 40
+    text.alignment = 4
+    text.text = "Hello from main.lua"
+    return text
+end
+
 function main()
     print("main: the scripts are running")
+    local text = BuildPanel()
     UpdateBeat:Add(OnUpdate)
     StartCoroutine(function()
         WaitForSeconds(1)
+        text.text = "One second later: " .. beats .. " beats"
         print("one second of game time later, after " .. beats .. " beats")
     end)
 end
