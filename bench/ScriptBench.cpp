@@ -1,17 +1,27 @@
 // The binding's costs against the raw Lua C API doing the same work: a bound
-// method called from a script against a hand-written lua_CFunction, and a
-// script function called from C++ through a handle against lua_pcall.
+// method called from a script against a hand-written lua_CFunction, a
+// script function called from C++ through a handle against lua_pcall, and a
+// call by dotted name through Util against looking the name up and calling
+// it by hand.
 #include "Ratio.h"
 
+#include "core/AppFacade.h"
 #include "platform/Component.h"
+#include "platform/Device.h"
 #include "platform/Engine.h"
+#include "platform/Log.h"
+#include "platform/PackageReader.h"
 #include "platform/SceneObject.h"
 #include "platform/lua/ClassBinder.h"
 #include "platform/lua/LuaState.h"
 #include "platform/lua/ObjectBox.h"
+#include "script/LuaManager.h"
+#include "util/Util.h"
 
 #include <benchmark/benchmark.h>
+#include <unistd.h>
 
+#include <filesystem>
 #include <string>
 
 namespace host::bench {
@@ -30,6 +40,7 @@ namespace {
 
 namespace lua = platform::lua;
 constexpr int kCalls = 10'000'000;
+constexpr int kWarmUp = 100'000;  // so that the timed loop runs compiled code
 
 // The same checks and call as the bound method, written by hand: self is a
 // reference of the counter's class (its metatable is upvalue 1), the
@@ -58,7 +69,8 @@ struct Script {
         lua_pushcclosure(L, &HandAdd, 1);
         lua_setglobal(L, "HandAdd");
         lua_pop(L, 1);
-        state.DoString("function bound(n) local c = counter for i = 1, n do c:Add(1) end end\n"
+        // Both loops take the function once, so that they differ only in it.
+        state.DoString("function bound(n) local c, add = counter, counter.Add for i = 1, n do add(c, 1) end end\n"
                        "function hand(n) local c, add = counter, HandAdd for i = 1, n do add(c, 1) end end\n"
                        "function plus(a) return a + 1 end",
                        "=bench");
@@ -69,30 +81,31 @@ struct Script {
     Counter* counter = nullptr;
 };
 
-Script& TheScript() {
-    static Script script;
-    return script;
-}
-
 void BoundMethod(benchmark::State& state) {
-    auto function = TheScript().state.GetFunction("bound");
+    Script script;
+    auto function = script.state.GetFunction("bound");
+    function.Call(kWarmUp);
     for (auto _ : state) function.Call(kCalls);
 }
 
 void HandWrittenFunction(benchmark::State& state) {
-    auto function = TheScript().state.GetFunction("hand");
+    Script script;
+    auto function = script.state.GetFunction("hand");
+    function.Call(kWarmUp);
     for (auto _ : state) function.Call(kCalls);
 }
 
 void HandleCall(benchmark::State& state) {
-    auto function = TheScript().state.GetFunction("plus");
+    Script script;
+    auto function = script.state.GetFunction("plus");
     double sum = 0;
     for (auto _ : state) sum += function.Call<double>(1.0);
     benchmark::DoNotOptimize(sum);
 }
 
 void RawPcall(benchmark::State& state) {
-    lua_State* L = TheScript().state.L();
+    Script script;
+    lua_State* L = script.state.L();
     lua_getglobal(L, "plus");
     const int ref = luaL_ref(L, LUA_REGISTRYINDEX);
     double sum = 0;
@@ -107,12 +120,70 @@ void RawPcall(benchmark::State& state) {
     benchmark::DoNotOptimize(sum);
 }
 
+// The example host after its preload step, whose script host has a state
+// with the function "sdk_mgr.message". The console stays quiet meanwhile:
+// the package has no settings file, so the boot flow stops with an error.
+struct Host {
+    Host() : dir(std::filesystem::temp_directory_path() / ("script-bench-" + std::to_string(::getpid()))) {
+        auto facts = platform::Device::Facts();
+        facts.persistentDataPath = dir.string();
+        platform::Device::SetFacts(facts);
+        Quiet([this] {
+            engine = std::make_unique<platform::Engine>(
+                std::make_shared<platform::PackageReader>(HOST_SOURCE_DIR "/examples/demo/package"));
+            engine->LoadScene(0);
+            engine->RunFrame(0.25);
+        });
+        lua = AppFacade::Instance().GetManager<LuaManager>();
+        if (!lua) throw std::runtime_error("the host has no script host");
+        lua->luaState->DoString("sdk_mgr = {} function sdk_mgr.message(kind, text) received = #kind + #text end",
+                                "=bench");
+    }
+    ~Host() {
+        Quiet([this] { engine.reset(); });
+        AppFacade::Reset();
+        std::filesystem::remove_all(dir);
+    }
+
+    template <class F>
+    static void Quiet(F&& f) {
+        platform::Log::ClearSinks();
+        f();
+        platform::Log::AddSink(std::make_shared<platform::ConsoleSink>());
+    }
+
+    std::filesystem::path dir;
+    std::unique_ptr<platform::Engine> engine;
+    LuaManager* lua = nullptr;
+};
+
+void CallByName(benchmark::State& state) {
+    Host host;
+    for (auto _ : state) Util::CallLuaFunction("sdk_mgr.message", "login", "ok");
+}
+
+void RawLookupAndCall(benchmark::State& state) {
+    Host host;
+    lua_State* L = host.lua->luaState->L();
+    for (auto _ : state) {
+        lua_getglobal(L, "sdk_mgr");
+        lua_getfield(L, -1, "message");
+        lua_pushstring(L, "login");
+        lua_pushstring(L, "ok");
+        if (lua_pcall(L, 2, 0, 0) != 0) state.SkipWithError("script error");
+        lua_pop(L, 1);
+    }
+}
+
 BENCHMARK(BoundMethod)->Name("bound method x10M")->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(HandWrittenFunction)->Name("hand-written lua_CFunction x10M")->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(HandleCall)->Name("LuaFunction.Call")->UseRealTime();
 BENCHMARK(RawPcall)->Name("lua_pcall")->UseRealTime();
+BENCHMARK(CallByName)->Name("Util.CallLuaFunction by name")->UseRealTime();
+BENCHMARK(RawLookupAndCall)->Name("lua_getglobal+getfield+pcall")->UseRealTime();
 const bool comparedMethods = Ratio::Compare("bound method x10M", "hand-written lua_CFunction x10M");
 const bool comparedHandles = Ratio::Compare("LuaFunction.Call", "lua_pcall");
+const bool comparedByName = Ratio::Compare("Util.CallLuaFunction by name", "lua_getglobal+getfield+pcall");
 
 }  // namespace
 }  // namespace host::bench

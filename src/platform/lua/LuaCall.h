@@ -17,23 +17,20 @@ namespace host::platform::lua {
 
 using ScriptFunction = int (*)(lua_State*);
 
-// Raises a script error with the message; C++ exceptions must not unwind
-// through the script VM, so every bound function turns them into this.
-[[noreturn]] void RaiseError(lua_State* L, const std::string& message);
 // Raises "no form of 'Class.Function' takes N arguments".
 [[noreturn]] void ArgCountError(lua_State* L, int given);
 
 // Runs the body of a function called from scripts; its C++ exceptions
-// become script errors. Script errors raised inside pass through untouched.
+// become script errors, as they must not unwind through the script VM.
+// Script errors raised inside pass through untouched.
 template <class Body>
 int Guarded(lua_State* L, Body&& body) {
-    std::string error;
     try {
         return body();
     } catch (const std::exception& e) {
-        error = e.what();
+        lua_pushstring(L, e.what());  // raised once the exception is gone
     }
-    RaiseError(L, error);
+    return lua_error(L);
 }
 
 namespace detail {

@@ -9,7 +9,7 @@ LuaRef LuaRef::At(lua_State* L, int index) {
     lua_pushvalue(L, index);
     const int ref = luaL_ref(L, LUA_REGISTRYINDEX);
     LuaRef handle;
-    handle.mSlot.reset(new Slot{StateLifeOf(L), ref});  // in place: a temporary Slot would free the ref
+    handle.mSlot = std::make_shared<Slot>(StateLifeOf(L), ref);
     return handle;
 }
 

@@ -36,9 +36,12 @@ public:
 
 private:
     struct Slot {
+        Slot(std::shared_ptr<const StateLife> l, int r) : life(std::move(l)), ref(r) {}
+        ~Slot();
+        Slot(const Slot&) = delete;
+        Slot& operator=(const Slot&) = delete;
         std::shared_ptr<const StateLife> life;
         int ref;
-        ~Slot();
     };
     std::shared_ptr<Slot> mSlot;
 };

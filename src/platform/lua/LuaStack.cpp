@@ -80,12 +80,6 @@ void ArgCountError(lua_State* L, int given) {
     __builtin_unreachable();
 }
 
-void RaiseError(lua_State* L, const std::string& message) {
-    lua_pushlstring(L, message.data(), message.size());
-    lua_error(L);
-    __builtin_unreachable();
-}
-
 Object* CheckObject(lua_State* L, int index, const TypeInfo& type, bool allowNil) {
     if (allowNil && lua_isnoneornil(L, index)) return nullptr;
     const TypeInfo* actual = nullptr;
