@@ -145,8 +145,8 @@ void PushRegistryTable(lua_State* L, char* key, const char* mode) {
 }
 
 // The metatable of references to objects of the class, on top of the stack.
-void MakeMetatable(LuaState& state, const TypeInfo& type, const Rename& rename, int classIndex) {
-    lua_State* L = state.L();
+// `factory` is the stack index of the compiled member lookup factory.
+void MakeMetatable(lua_State* L, const TypeInfo& type, const Rename& rename, int classIndex, int factory) {
     lua_newtable(L);
     const int meta = lua_gettop(L);
     lua_pushlightuserdata(L, const_cast<TypeInfo*>(&type));
@@ -163,8 +163,7 @@ void MakeMetatable(LuaState& state, const TypeInfo& type, const Rename& rename, 
             PushBound(L, method.call, t->name + "." + method.name, 2);
             lua_setfield(L, -2, name.c_str());
         }
-    if (luaL_loadbuffer(L, kIndexFactory.data(), kIndexFactory.size(), "=index") != 0)
-        throw std::runtime_error("cannot compile the member lookup");
+    lua_pushvalue(L, factory);
     lua_insert(L, -2);
     PushMember(L, &GetField, type.name, classIndex, 1);
     lua_call(L, 2, 1);
@@ -186,10 +185,8 @@ int IsNullFunction(lua_State* L) {
     return 1;
 }
 
-}  // namespace
-
-void BindClass(LuaState& state, const TypeInfo& type, const Rename& rename) {
-    lua_State* L = state.L();
+// Registers one class; `factory` as for MakeMetatable.
+void BindClass(lua_State* L, const TypeInfo& type, const Rename& rename, int factory) {
     const int top = lua_gettop(L);
 
     // The class's lookups live in a userdata that the closures hold.
@@ -224,7 +221,7 @@ void BindClass(LuaState& state, const TypeInfo& type, const Rename& rename) {
     if (type.IsA(Object::StaticType())) {
         PushRegistryTable(L, &kMetatablesKey, nullptr);
         lua_pushlightuserdata(L, const_cast<TypeInfo*>(&type));
-        MakeMetatable(state, type, rename, classIndex);
+        MakeMetatable(L, type, rename, classIndex, factory);
         lua_rawset(L, -3);
         lua_pop(L, 1);
     }
@@ -233,13 +230,19 @@ void BindClass(LuaState& state, const TypeInfo& type, const Rename& rename) {
     lua_settop(L, top);
 }
 
+}  // namespace
+
 void BindClasses(LuaState& state, const Rename& rename) {
     lua_State* L = state.L();
     PushRegistryTable(L, &kObjectsKey, "v");
     lua_pop(L, 1);
-    BindClass(state, Object::StaticType(), rename);
+    if (luaL_loadbuffer(L, kIndexFactory.data(), kIndexFactory.size(), "=index") != 0)
+        throw std::runtime_error("cannot compile the member lookup");
+    const int factory = lua_gettop(L);
+    BindClass(L, Object::StaticType(), rename, factory);
     for (const TypeInfo* type : TypeRegistry::All())
-        if (!type->hostOnly) BindClass(state, *type, rename);
+        if (!type->hostOnly) BindClass(L, *type, rename, factory);
+    lua_pop(L, 1);
     const std::string isNull = "IsNull";
     state.SetGlobal(rename(isNull), &IsNullFunction);
 }

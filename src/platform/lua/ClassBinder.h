@@ -12,13 +12,11 @@ namespace host::platform::lua {
 // names are registered as they are.
 using Rename = std::function<const std::string&(const std::string&)>;
 
-// Registers a described class as a global table: its static functions and
-// variables, and for engine objects the methods, fields and properties of
-// their script references (inherited ones included).
-void BindClass(LuaState& state, const TypeInfo& type, const Rename& rename);
-
-// Every described class not kept for the host, and IsNull(value): true for
-// nil and for a reference to a destroyed object.
+// Registers every described class not kept for the host as a global table:
+// its static functions and variables, and for engine objects the methods,
+// fields and properties of their script references (inherited ones
+// included). Also IsNull(value): true for nil and for a reference to a
+// destroyed object.
 void BindClasses(LuaState& state, const Rename& rename);
 
 }  // namespace host::platform::lua
