@@ -8,13 +8,13 @@ namespace host {
 namespace {
 
 // Installed before main, as the type descriptions are.
-const bool kLent = (Util::SetFunctionLookup(&LuaFunctions::Find), true);
+const bool kLent = (Util::SetStateLookup(&LuaFunctions::State), true);
 
 }  // namespace
 
-platform::lua::LuaFunction LuaFunctions::Find(const std::string& name) {
+platform::lua::LuaState* LuaFunctions::State() {
     auto* manager = AppFacade::Instance().GetManager<LuaManager>();
-    return manager ? manager->GetFunction(name) : platform::lua::LuaFunction();
+    return manager ? manager->luaState.get() : nullptr;
 }
 
 }  // namespace host

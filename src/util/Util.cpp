@@ -62,16 +62,11 @@ using platform::SceneObject;
 // scripts: the function found is called in the caller's state with the
 // other arguments, giving `results` results.
 int CallByName(lua_State* L, int results) {
-    bool found = false;
-    bool sameState = false;
-    {
-        auto function = Util::FindLuaFunction(platform::lua::Stack<std::string>::Check(L, 1));
-        found = static_cast<bool>(function);
-        sameState = found && function.Ref().State() == platform::lua::StateLifeOf(L)->L;
-        if (sameState) function.Ref().Push(L);
-    }  // the handle goes before the call, which may raise a script error
-    if (found && !sameState) luaL_error(L, "%s belongs to another script state", lua_tostring(L, 1));
-    if (!found) {
+    const std::string_view name = platform::lua::Stack<std::string_view>::Check(L, 1);
+    platform::lua::LuaState* state = Util::ScriptState();
+    if (state && state->L() != platform::lua::StateLifeOf(L)->L)
+        luaL_error(L, "%s is called from another script state than the host's", lua_tostring(L, 1));
+    if (!state || !state->PushFunction(L, name)) {
         lua_settop(L, 0);
         lua_settop(L, results);  // nils
         return results;
@@ -81,9 +76,13 @@ int CallByName(lua_State* L, int results) {
     return results;
 }
 
-int CallLuaFunction(lua_State* L) { return CallByName(L, 0); }
+int CallLuaFunction(lua_State* L) {
+    return platform::lua::Guarded(L, [L] { return CallByName(L, 0); });
+}
 
-int InvokeLuaFunction(lua_State* L) { return CallByName(L, 1); }
+int InvokeLuaFunction(lua_State* L) {
+    return platform::lua::Guarded(L, [L] { return CallByName(L, 1); });
+}
 
 // The hierarchy functions for scripts take a scene object or any of its
 // components where the host's forms take a scene object or a transform;

@@ -13,6 +13,7 @@
 #include "platform/Transform.h"
 #include "platform/UIRect.h"
 #include "platform/lua/LuaFunction.h"
+#include "platform/lua/LuaState.h"
 
 namespace host {
 
@@ -124,26 +125,28 @@ public:
     // is released when the call returns.
     template <class... A>
     static void CallLuaFunction(const std::string& name, A&&... args) {
-        if (auto function = FindLuaFunction(name)) function.Call(std::forward<A>(args)...);
+        if (auto* state = ScriptState(); state && state->PushForCall(name))
+            platform::lua::LuaFunction::CallPushed(state->L(), std::forward<A>(args)...);
     }
     // The same, giving the script's first result as R; R's default when
     // nothing was called.
     template <class R, class... A>
     static R InvokeLuaFunction(const std::string& name, A&&... args) {
-        auto function = FindLuaFunction(name);
-        return function ? function.Call<R>(std::forward<A>(args)...) : R{};
+        auto* state = ScriptState();
+        return state && state->PushForCall(name)
+                   ? platform::lua::LuaFunction::CallPushed<R>(state->L(), std::forward<A>(args)...)
+                   : R{};
     }
 
-    // The script host sits above this folder, so it lends the lookup by name
-    // for the two calls above (see script/LuaFunctions).
-    using FunctionLookup = platform::lua::LuaFunction (*)(const std::string& name);
-    static void SetFunctionLookup(FunctionLookup lookup) { sFindLuaFunction = lookup; }
-    static platform::lua::LuaFunction FindLuaFunction(const std::string& name) {
-        return sFindLuaFunction ? sFindLuaFunction(name) : platform::lua::LuaFunction();
-    }
+    // The script host sits above this folder, so it lends the state of the
+    // facade's script host for the two calls above (see script/LuaFunctions).
+    using StateLookup = platform::lua::LuaState* (*)();
+    static void SetStateLookup(StateLookup lookup) { sScriptState = lookup; }
+    // The script host's state; none without a registered host or state.
+    static platform::lua::LuaState* ScriptState() { return sScriptState ? sScriptState() : nullptr; }
 
 private:
-    static inline FunctionLookup sFindLuaFunction = nullptr;
+    static inline StateLookup sScriptState = nullptr;
 };
 
 }  // namespace host

@@ -24,7 +24,13 @@ public:
 
     template <class R = void, class... A>
     R Call(A&&... args) const {
-        lua_State* L = Begin();
+        return CallPushed<R>(Begin(), std::forward<A>(args)...);
+    }
+
+    // Calls the function on top of L's stack, with the error handler below
+    // it, as LuaState::PushForCall leaves them; pops both.
+    template <class R = void, class... A>
+    static R CallPushed(lua_State* L, A&&... args) {
         (lua::Push(L, std::forward<A>(args)), ...);
         Finish(L, static_cast<int>(sizeof...(A)), std::is_void_v<R> ? 0 : 1);
         if constexpr (!std::is_void_v<R>) {

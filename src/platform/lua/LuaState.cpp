@@ -150,26 +150,40 @@ void LuaState::DoFile(const std::string& fileName) {
 
 void LuaState::Start() { DoString(kBaseScript, "=base"); }
 
-LuaFunction LuaState::GetFunction(std::string_view path) const {
-    lua_State* L = mL;
+bool LuaState::PushFunction(lua_State* L, std::string_view path) const {
     const int top = lua_gettop(L);
     lua_pushvalue(L, LUA_GLOBALSINDEX);
     for (size_t start = 0;;) {
         const size_t dot = path.find('.', start);
-        const std::string part(path.substr(start, dot == std::string_view::npos ? std::string_view::npos : dot - start));
+        const std::string_view part = path.substr(start, dot == std::string_view::npos ? path.npos : dot - start);
         if (lua_type(L, -1) != LUA_TTABLE) break;
-        lua_getfield(L, -1, part.c_str());
+        lua_pushlstring(L, part.data(), part.size());
+        lua_gettable(L, -2);
         if (dot == std::string_view::npos) {
             if (lua_type(L, -1) != LUA_TFUNCTION) break;
-            LuaFunction function(LuaRef::At(L, -1));
-            lua_settop(L, top);
-            return function;
+            lua_replace(L, top + 1);
+            lua_settop(L, top + 1);
+            return true;
         }
         start = dot + 1;
     }
     lua_settop(L, top);
     Log::Warning("Lua function " + std::string(path) + " not exists");
-    return {};
+    return false;
+}
+
+LuaFunction LuaState::GetFunction(std::string_view path) const {
+    if (!PushFunction(mL, path)) return {};
+    LuaFunction function(LuaRef::At(mL, -1));
+    lua_pop(mL, 1);
+    return function;
+}
+
+bool LuaState::PushForCall(std::string_view path) const {
+    PushErrorHandler();
+    if (PushFunction(mL, path)) return true;
+    lua_pop(mL, 1);
+    return false;
 }
 
 LuaRef LuaState::GetTable(const std::string& name) const {

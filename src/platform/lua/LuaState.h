@@ -42,6 +42,12 @@ public:
     // The function at a dotted global path ("sdk_mgr.message"); an empty
     // handle and the log line "Lua function {0} not exists" when there is none.
     LuaFunction GetFunction(std::string_view path) const;
+    // The same function pushed onto L (any thread of this state); false,
+    // with nothing pushed and the miss logged, when there is none.
+    bool PushFunction(lua_State* L, std::string_view path) const;
+    // Pushes the error handler and the function at the path onto the main
+    // thread, ready for LuaFunction::CallPushed; false as PushFunction.
+    bool PushForCall(std::string_view path) const;
     // The global table of that name; LuaError "Lua table {0} not exists" when
     // there is none.
     LuaRef GetTable(const std::string& name) const;
