@@ -1,5 +1,6 @@
 #include "Ratio.h"
 
+#include <algorithm>
 #include <iomanip>
 
 namespace host::bench {
@@ -18,9 +19,9 @@ void Ratio::ReportRuns(const std::vector<Run>& runs) {
     ConsoleReporter::ReportRuns(runs);
     for (const auto& run : runs) {
         if (run.run_type != Run::RT_Iteration || run.error_occurred || run.iterations == 0) continue;
-        auto& time = mTimes[run.run_name.function_name];
-        time.seconds += run.real_accumulated_time / static_cast<double>(run.iterations);
-        ++time.repetitions;
+        const Seconds time = run.real_accumulated_time / static_cast<double>(run.iterations);
+        auto [it, first] = mTimes.try_emplace(run.run_name.function_name, time);
+        if (!first) it->second = std::min(it->second, time);
     }
 }
 
@@ -33,7 +34,7 @@ void Ratio::Finalize() {
         if (s == mTimes.end() || b == mTimes.end()) continue;  // filtered out or failed
         if (!header) out << "\nRatios (real time / baseline real time):\n";
         header = true;
-        double ratio = (s->second.seconds / s->second.repetitions) / (b->second.seconds / b->second.repetitions);
+        const double ratio = s->second / b->second;
         out << "  " << subject << " / " << baseline << " = " << std::fixed << std::setprecision(3) << ratio << "\n";
     }
     ConsoleReporter::Finalize();

@@ -11,7 +11,7 @@ namespace host::bench {
 
 // The console report plus, at the end, the real time of each benchmark over
 // that of its baseline measured in the same run (below 1: faster than the
-// baseline). Pairs are registered at namespace scope:
+// baseline), best against best when the run repeats them. Pairs are registered at namespace scope:
 //   const bool compared = Ratio::Compare("AesTool.Decrypt/64MiB", "openssl enc -d/64MiB");
 // with the names given to BENCHMARK(...)->Name().
 class Ratio : public benchmark::ConsoleReporter {
@@ -22,14 +22,13 @@ public:
     void Finalize() override;
 
 private:
-    struct Time {
-        double seconds = 0;  // real time summed over repetitions, per iteration
-        int repetitions = 0;
-    };
+    // The best real time per iteration over the repetitions: on a shared
+    // machine the others carry the neighbours' load.
+    using Seconds = double;
 
     static std::vector<std::pair<std::string, std::string>>& Pairs();
 
-    std::map<std::string, Time> mTimes;
+    std::map<std::string, Seconds> mTimes;
 };
 
 }  // namespace host::bench

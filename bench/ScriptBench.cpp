@@ -103,6 +103,8 @@ void HandleCall(benchmark::State& state) {
     benchmark::DoNotOptimize(sum);
 }
 
+// Reads the result as a number only when it is one, as the handle does; a
+// bare lua_tonumber would also take a table for 0.
 void RawPcall(benchmark::State& state) {
     Script script;
     lua_State* L = script.state.L();
@@ -112,7 +114,7 @@ void RawPcall(benchmark::State& state) {
     for (auto _ : state) {
         lua_rawgeti(L, LUA_REGISTRYINDEX, ref);
         lua_pushnumber(L, 1.0);
-        if (lua_pcall(L, 1, 1, 0) != 0) state.SkipWithError("script error");
+        if (lua_pcall(L, 1, 1, 0) != 0 || lua_type(L, -1) != LUA_TNUMBER) state.SkipWithError("script error");
         sum += lua_tonumber(L, -1);
         lua_pop(L, 1);
     }
@@ -162,12 +164,17 @@ void CallByName(benchmark::State& state) {
     for (auto _ : state) Util::CallLuaFunction("sdk_mgr.message", "login", "ok");
 }
 
+// Checks what it found before going on, as the lookup by name does:
+// indexing a missing table outside a protected call ends the process, and
+// calling a missing function is an error rather than a logged miss.
 void RawLookupAndCall(benchmark::State& state) {
     Host host;
     lua_State* L = host.lua->luaState->L();
     for (auto _ : state) {
         lua_getglobal(L, "sdk_mgr");
+        if (lua_type(L, -1) != LUA_TTABLE) state.SkipWithError("no table");
         lua_getfield(L, -1, "message");
+        if (lua_type(L, -1) != LUA_TFUNCTION) state.SkipWithError("no function");
         lua_pushstring(L, "login");
         lua_pushstring(L, "ok");
         if (lua_pcall(L, 2, 0, 0) != 0) state.SkipWithError("script error");

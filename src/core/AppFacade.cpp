@@ -1,10 +1,11 @@
 #include "core/AppFacade.h"
 
-#include <atomic>
+#include <algorithm>
 #include <mutex>
 
 #include "core/NotiConst.h"
 #include "core/HostLog.h"
+#include "platform/TypeInfo.h"
 #include "platform/lua/LuaRef.h"
 
 namespace host {
@@ -12,7 +13,6 @@ namespace {
 
 using platform::lua::LuaRef;
 
-std::atomic<AppFacade*> gInstance{nullptr};
 std::mutex gInstanceLock;
 
 // What scripts do with the facade. A script's body travels as a LuaRef; a
@@ -37,21 +37,19 @@ HOST_DESCRIBE_STATIC(AppFacade) {
         .StaticProperty("MainObject", &MainObject);
 }
 
-AppFacade& AppFacade::Instance() {
-    AppFacade* facade = gInstance.load(std::memory_order_acquire);
-    if (facade) return *facade;
+AppFacade& AppFacade::Make() {
     std::lock_guard lock(gInstanceLock);
-    facade = gInstance.load(std::memory_order_relaxed);
+    AppFacade* facade = sInstance.load(std::memory_order_relaxed);
     if (!facade) {
         facade = new AppFacade();
-        gInstance.store(facade, std::memory_order_release);
+        sInstance.store(facade, std::memory_order_release);
     }
     return *facade;
 }
 
 void AppFacade::Reset() {
     std::lock_guard lock(gInstanceLock);
-    delete gInstance.exchange(nullptr);
+    delete sInstance.exchange(nullptr);
 }
 
 AppFacade::AppFacade() { RegisterBootCommands(*this); }
@@ -62,20 +60,25 @@ void AppFacade::Startup(platform::SceneObject& main) {
     SendNotification(NotiConst::SPLASH);
 }
 
-IManager* AppFacade::Find(const std::string& key) const {
-    auto it = mManagers.find(key);
-    return it != mManagers.end() && it->second.component ? it->second.manager : nullptr;
+void AppFacade::SetManager(const platform::TypeInfo& type, platform::Component& manager) {
+    for (Entry& entry : mManagers)
+        if (entry.type == &type) {
+            entry.component = &manager;  // the one before was destroyed
+            return;
+        }
+    mManagers.push_back(Entry{&type, &manager});
 }
 
-platform::Component* AppFacade::GetManager(const std::string& name) const {
-    auto it = mManagers.find(name);
-    return it != mManagers.end() ? it->second.component.Get() : nullptr;
+platform::Component* AppFacade::GetManager(std::string_view name) const {
+    for (const Entry& entry : mManagers)
+        if (entry.type->name == name) return entry.component.Get();
+    return nullptr;
 }
 
-void AppFacade::RemoveManager(const std::string& key) {
-    auto it = mManagers.find(key);
+void AppFacade::RemoveManager(const platform::TypeInfo& type) {
+    auto it = std::find_if(mManagers.begin(), mManagers.end(), [&type](const Entry& e) { return e.type == &type; });
     if (it == mManagers.end()) return;
-    if (auto* component = it->second.component.Get()) component->GetEngine().Destroy(*component);
+    if (auto* component = it->component.Get()) component->GetEngine().Destroy(*component);
     mManagers.erase(it);
 }
 

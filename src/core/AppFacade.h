@@ -1,10 +1,13 @@
 #pragma once
 
 #include <any>
+#include <atomic>
 #include <functional>
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "core/Command.h"
@@ -20,34 +23,37 @@ namespace host {
 class AppFacade {
 public:
     // Made on first use, under a process-wide lock with a second check.
-    static AppFacade& Instance();
+    static AppFacade& Instance() {
+        AppFacade* facade = sInstance.load(std::memory_order_acquire);
+        return facade ? *facade : Make();
+    }
     // Forgets everything, for a new engine in the same process (tests).
     static void Reset();
 
     void Startup(platform::SceneObject& main);
     platform::SceneObject* MainObject() const { return mMainObject.Get(); }
 
-    // The manager registered under T's class name, attached to the host
-    // object on first request.
+    // The manager of class T, attached to the host object on first request.
     template <class T>
     T* AddManager() {
-        const std::string& key = T::StaticType().name;
-        if (auto* existing = Find(key)) return dynamic_cast<T*>(existing);
+        static_assert(std::is_base_of_v<IManager, T>);
+        if (auto* existing = GetManager<T>()) return existing;
         auto* manager = mMainObject->AddComponent<T>();
-        mManagers[key] = Entry{manager, manager};
+        SetManager(T::StaticType(), *manager);
         return manager;
     }
     template <class T>
     T* GetManager() const {
-        return dynamic_cast<T*>(Find(T::StaticType().name));
+        // The entry of T's class holds a T.
+        return static_cast<T*>(Find(T::StaticType()));
     }
     // By class name, as scripts ask: the manager's component, or none.
-    platform::Component* GetManager(const std::string& name) const;
+    platform::Component* GetManager(std::string_view name) const;
+    // Destroys the manager of class T and forgets it.
     template <class T>
     void RemoveManager() {
-        RemoveManager(T::StaticType().name);
+        RemoveManager(T::StaticType());
     }
-    void RemoveManager(const std::string& key);
 
     // Binding a name again replaces its command.
     template <class C>
@@ -67,20 +73,30 @@ public:
 
 private:
     AppFacade();
+    static AppFacade& Make();
+
+    static inline std::atomic<AppFacade*> sInstance{nullptr};
 
     struct Entry {
+        const platform::TypeInfo* type;
         platform::Ref<platform::Component> component;
-        IManager* manager;
     };
     struct Observer {
         std::function<void(const Notification&)> notify;
         const void* context;  // the mediator, or null for a command
     };
 
-    IManager* Find(const std::string& key) const;
+    // The living manager of that class, or none.
+    platform::Component* Find(const platform::TypeInfo& type) const {
+        for (const Entry& entry : mManagers)
+            if (entry.type == &type) return entry.component.Get();
+        return nullptr;
+    }
+    void SetManager(const platform::TypeInfo& type, platform::Component& manager);
+    void RemoveManager(const platform::TypeInfo& type);
 
     platform::Ref<platform::SceneObject> mMainObject;
-    std::map<std::string, Entry> mManagers;
+    std::vector<Entry> mManagers;  // a handful, looked up on every call by name from the host
     std::map<std::string, std::function<std::unique_ptr<Command>()>> mCommands;
     std::map<std::string, std::shared_ptr<Mediator>> mMediators;
     std::map<std::string, std::vector<Observer>> mObservers;

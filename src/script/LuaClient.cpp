@@ -24,7 +24,7 @@ void LuaClient::Init() {
     luaState = std::make_unique<platform::lua::LuaState>();
     luaState->SetFileLoader(std::move(loader));
     OpenLibs();
-    lua_settop(luaState->L(), 0);
+    luaState->ClearStack();
     Bind();
     LoadLuaFiles();
     mSceneLoaded = GetEngine().sceneLoaded.Subscribe(

@@ -130,8 +130,7 @@ void RegisterWaits(platform::lua::LuaState& state, const platform::lua::Rename& 
         {"StopCoroutine", &lua::StaticThunk<&StopCoroutine>},
     };
     lua_State* L = state.L();
-    state.PushErrorHandler();
-    const int handler = lua_gettop(L);
+    lua::HostCall call(state.Life());
     if (luaL_loadbuffer(L, kWrappers.data(), kWrappers.size(), "=waits") != 0)
         throw std::logic_error("the wait wrappers do not compile");
     lua_createtable(L, 5, 0);
@@ -143,8 +142,7 @@ void RegisterWaits(platform::lua::LuaState& state, const platform::lua::Rename& 
         lua_pushlstring(L, name.data(), name.size());
         lua_rawseti(L, -2, ++i);
     }
-    platform::lua::ProtectedCall(L, 1, 0, handler);
-    lua_settop(L, handler - 1);
+    call.Call(1, 0);
 }
 
 }  // namespace host

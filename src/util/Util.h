@@ -121,21 +121,20 @@ public:
 
     // Calls the script function at a dotted global path ("sdk_mgr.message")
     // with the arguments in order. Nothing happens when the script host is
-    // not registered or has no such function (it logs the miss). The handle
-    // is released when the call returns.
+    // not registered or has no such function (it logs the miss).
     template <class... A>
-    static void CallLuaFunction(const std::string& name, A&&... args) {
-        if (auto* state = ScriptState(); state && state->PushForCall(name))
-            platform::lua::LuaFunction::CallPushed(state->L(), std::forward<A>(args)...);
+    static void CallLuaFunction(std::string_view name, A&&... args) {
+        InvokeLuaFunction<void>(name, std::forward<A>(args)...);
     }
     // The same, giving the script's first result as R; R's default when
     // nothing was called.
     template <class R, class... A>
-    static R InvokeLuaFunction(const std::string& name, A&&... args) {
+    static R InvokeLuaFunction(std::string_view name, A&&... args) {
         auto* state = ScriptState();
-        return state && state->PushForCall(name)
-                   ? platform::lua::LuaFunction::CallPushed<R>(state->L(), std::forward<A>(args)...)
-                   : R{};
+        if (!state) return R();
+        platform::lua::HostCall call(state->Life());
+        if (!state->PushFunction(call.L(), name)) return R();
+        return call.Run<R>(std::forward<A>(args)...);
     }
 
     // The script host sits above this folder, so it lends the state of the

@@ -138,6 +138,21 @@ TEST_F(AppFacadeTest, RemoveManagerDestroysTheComponentAtTheEndOfTheFrame) {
     EXPECT_EQ(ProbeManager::awakes, 2) << "a new component after a removal";
 }
 
+TEST_F(AppFacadeTest, AManagerDestroyedElsewhereIsReplacedByTheNextAdd) {
+    Boot();
+    ProbeManager* first = Facade().AddManager<ProbeManager>();
+    first->GetEngine().Destroy(*first);
+    RunFrames(1);
+    EXPECT_EQ(Facade().GetManager<ProbeManager>(), nullptr);
+    EXPECT_EQ(Facade().GetManager("ProbeManager"), nullptr);
+
+    ProbeManager* second = Facade().AddManager<ProbeManager>();
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(ProbeManager::awakes, 2);
+    EXPECT_EQ(Facade().GetManager<ProbeManager>(), second);
+    EXPECT_EQ(Facade().GetManager("ProbeManager"), second) << "scripts find it by class name";
+}
+
 TEST_F(AppFacadeTest, RemoveManagerOfOneNeverAddedHasNoEffect) {
     Boot();
     const auto before = ComponentNames(Host());

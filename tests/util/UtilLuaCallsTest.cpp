@@ -138,7 +138,7 @@ TEST_F(UtilLuaCallsTest, ScriptsReachTheFacade) {
     EXPECT_FALSE(listener->bodies[0]);
     lua_getglobal(state->L(), "body");
     EXPECT_EQ(lua_topointer(state->L(), -1), (listener->bodies[1].Push(state->L()), lua_topointer(state->L(), -1)));
-    lua_settop(state->L(), 0);
+    lua_pop(state->L(), 2);
     EXPECT_EQ(listener->types, (std::vector<std::string>{"", "", "kind"}));
 }
 

@@ -1,12 +1,9 @@
 #pragma once
 
 #include <functional>
-#include <optional>
-#include <string>
-#include <type_traits>
 #include <utility>
 
-#include "platform/lua/LuaRef.h"
+#include "platform/lua/HostCall.h"
 
 namespace host::platform::lua {
 
@@ -24,54 +21,12 @@ public:
 
     template <class R = void, class... A>
     R Call(A&&... args) const {
-        return CallPushed<R>(Begin(), std::forward<A>(args)...);
-    }
-
-    // Calls the function on top of L's stack, with the error handler below
-    // it, as LuaState::PushForCall leaves them; pops both.
-    template <class R = void, class... A>
-    static R CallPushed(lua_State* L, A&&... args) {
-        (lua::Push(L, std::forward<A>(args)), ...);
-        Finish(L, static_cast<int>(sizeof...(A)), std::is_void_v<R> ? 0 : 1);
-        if constexpr (!std::is_void_v<R>) {
-            if (CannotFail<R>(L, -1)) {
-                R result = Stack<R>::Check(L, -1);
-                PopResult(L);
-                return result;
-            }
-            std::optional<R> result;
-            ConvertResult(L, [&result](lua_State* S) { result = Stack<R>::Check(S, 1); });
-            return std::move(*result);
-        }
+        HostCall call(mRef.Life());
+        mRef.Push(call.L());
+        return call.Run<R>(std::forward<A>(args)...);
     }
 
 private:
-    // Whether reading the value as an R cannot raise a script error, so that
-    // the common results skip the protected conversion.
-    template <class R>
-    static bool CannotFail(lua_State* L, int i) {
-        if constexpr (std::is_same_v<R, bool>)
-            return lua_type(L, i) == LUA_TBOOLEAN;
-        else if constexpr (std::is_floating_point_v<R>)
-            return lua_type(L, i) == LUA_TNUMBER;
-        else if constexpr (std::is_integral_v<R>)
-            return lua_type(L, i) == LUA_TNUMBER && lua_tonumber(L, i) == static_cast<lua_Number>(lua_tointeger(L, i));
-        else if constexpr (std::is_same_v<R, std::string>)
-            return lua_type(L, i) == LUA_TSTRING;
-        else
-            return false;
-    }
-    // Pops the result and the error handler.
-    static void PopResult(lua_State* L);
-    // Pushes the error handler and the function; returns the main thread.
-    lua_State* Begin() const;
-    // Calls with that many arguments, leaves `results` results and throws
-    // LuaError on a script error.
-    static void Finish(lua_State* L, int arguments, int results);
-    // Converts the result on top under protection, then pops it and the
-    // error handler: a result of the wrong kind becomes a LuaError too.
-    static void ConvertResult(lua_State* L, const std::function<void(lua_State*)>& convert);
-
     LuaRef mRef;
 };
 

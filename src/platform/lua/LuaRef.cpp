@@ -1,7 +1,5 @@
 #include "platform/lua/LuaRef.h"
 
-#include <stdexcept>
-
 namespace host::platform::lua {
 
 LuaRef LuaRef::At(lua_State* L, int index) {
@@ -15,14 +13,6 @@ LuaRef LuaRef::At(lua_State* L, int index) {
 
 LuaRef::Slot::~Slot() {
     if (life->L) luaL_unref(life->L, LUA_REGISTRYINDEX, ref);
-}
-
-void LuaRef::Push(lua_State* L) const {
-    if (!*this) {
-        lua_pushnil(L);
-        return;
-    }
-    lua_rawgeti(L, LUA_REGISTRYINDEX, mSlot->ref);
 }
 
 }  // namespace host::platform::lua

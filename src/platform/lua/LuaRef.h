@@ -11,6 +11,9 @@ namespace host::platform::lua {
 struct StateLife {
     lua_State* L;
     int errorHandler;  // registry slot of the function that adds tracebacks
+    // Host calls running on the main thread (see HostCall); calls change it
+    // through handles, which share the life as const.
+    mutable int depth = 0;
 };
 
 // The life of the state that L (any of its threads) belongs to.
@@ -30,7 +33,12 @@ public:
     lua_State* State() const { return mSlot ? mSlot->life->L : nullptr; }
     const StateLife* Life() const { return mSlot ? mSlot->life.get() : nullptr; }
     // Pushes the value (nil when empty) onto L, a thread of the same state.
-    void Push(lua_State* L) const;
+    void Push(lua_State* L) const {
+        if (*this)
+            lua_rawgeti(L, LUA_REGISTRYINDEX, mSlot->ref);
+        else
+            lua_pushnil(L);
+    }
     void Release() { mSlot.reset(); }
     friend bool operator==(const LuaRef& a, const LuaRef& b) { return a.mSlot == b.mSlot; }
 

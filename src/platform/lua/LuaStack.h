@@ -38,38 +38,49 @@ void PushObject(lua_State* L, Object* object);
 // Whether the value is nil or a reference to a destroyed object.
 bool IsNull(lua_State* L, int index);
 
+// Where a Stack has Try, it reads the value as Check does but gives none
+// instead of raising.
 template <class T, class Enable = void>
 struct Stack;
+
+template <class T>
+T OrArgError(lua_State* L, int index, std::optional<T> value, std::string_view expected) {
+    if (!value) ArgError(L, index, expected);
+    return *std::move(value);
+}
 
 template <>
 struct Stack<bool> {
     static void Push(lua_State* L, bool v) { lua_pushboolean(L, v); }
-    static bool Check(lua_State* L, int i) {
-        if (lua_type(L, i) != LUA_TBOOLEAN) ArgError(L, i, "boolean");
+    static std::optional<bool> Try(lua_State* L, int i) {
+        if (lua_type(L, i) != LUA_TBOOLEAN) return std::nullopt;
         return lua_toboolean(L, i) != 0;
     }
+    static bool Check(lua_State* L, int i) { return OrArgError(L, i, Try(L, i), "boolean"); }
 };
 
 template <class T>
     requires(std::is_integral_v<T> && !std::is_same_v<T, bool>) || std::is_enum_v<T>
 struct Stack<T> {
     static void Push(lua_State* L, T v) { lua_pushnumber(L, static_cast<lua_Number>(v)); }
-    static T Check(lua_State* L, int i) {
-        if (lua_type(L, i) != LUA_TNUMBER) ArgError(L, i, "integer");
+    static std::optional<T> Try(lua_State* L, int i) {
+        if (lua_type(L, i) != LUA_TNUMBER) return std::nullopt;
         const lua_Number n = lua_tonumber(L, i);
-        if (n != std::floor(n)) ArgError(L, i, "integer");
+        if (n != std::floor(n)) return std::nullopt;
         return static_cast<T>(static_cast<std::int64_t>(n));
     }
+    static T Check(lua_State* L, int i) { return OrArgError(L, i, Try(L, i), "integer"); }
 };
 
 template <class T>
     requires std::is_floating_point_v<T>
 struct Stack<T> {
     static void Push(lua_State* L, T v) { lua_pushnumber(L, static_cast<lua_Number>(v)); }
-    static T Check(lua_State* L, int i) {
-        if (lua_type(L, i) != LUA_TNUMBER) ArgError(L, i, "number");
+    static std::optional<T> Try(lua_State* L, int i) {
+        if (lua_type(L, i) != LUA_TNUMBER) return std::nullopt;
         return static_cast<T>(lua_tonumber(L, i));
     }
+    static T Check(lua_State* L, int i) { return OrArgError(L, i, Try(L, i), "number"); }
 };
 
 // Strings are byte strings both ways: byte payloads cross as they are.
@@ -77,17 +88,22 @@ template <>
 struct Stack<std::string_view> {
     static void Push(lua_State* L, std::string_view v) { lua_pushlstring(L, v.data(), v.size()); }
     // Numbers convert, as in the standard library's functions.
-    static std::string_view Check(lua_State* L, int i) {
-        if (!lua_isstring(L, i)) ArgError(L, i, "string");
+    static std::optional<std::string_view> Try(lua_State* L, int i) {
         size_t size = 0;
         const char* data = lua_tolstring(L, i, &size);
-        return {data, size};
+        if (!data) return std::nullopt;
+        return std::string_view(data, size);
     }
+    static std::string_view Check(lua_State* L, int i) { return OrArgError(L, i, Try(L, i), "string"); }
 };
 
 template <>
 struct Stack<std::string> {
     static void Push(lua_State* L, const std::string& v) { lua_pushlstring(L, v.data(), v.size()); }
+    static std::optional<std::string> Try(lua_State* L, int i) {
+        if (auto v = Stack<std::string_view>::Try(L, i)) return std::string(*v);
+        return std::nullopt;
+    }
     static std::string Check(lua_State* L, int i) { return std::string(Stack<std::string_view>::Check(L, i)); }
 };
 

@@ -56,7 +56,7 @@ int Traceback(lua_State* L) {
 
 }  // namespace
 
-std::shared_ptr<const StateLife> StateLifeOf(lua_State* L) { return LuaState::Of(L).Life(); }
+std::shared_ptr<const StateLife> StateLifeOf(lua_State* L) { return LuaState::Of(L).mLife; }
 
 LuaState::LuaState() : mL(luaL_newstate()) {
     if (!mL) throw std::runtime_error("cannot create a script state: out of memory");
@@ -65,7 +65,9 @@ LuaState::LuaState() : mL(luaL_newstate()) {
     lua_pushlightuserdata(mL, this);
     lua_rawset(mL, LUA_REGISTRYINDEX);
     lua_pushcfunction(mL, &Traceback);
+    lua_pushvalue(mL, -1);
     mLife = std::make_shared<StateLife>(StateLife{mL, luaL_ref(mL, LUA_REGISTRYINDEX)});
+    // The copy left on the stack is the handler host calls name by slot.
 
     // require asks the file loader right after the preloaded modules.
     lua_getglobal(mL, "package");
@@ -121,25 +123,10 @@ void LuaState::Load(std::string_view chunk, const std::string& chunkName) const 
     }
 }
 
-void ProtectedCall(lua_State* L, int arguments, int results, int handler) {
-    if (lua_pcall(L, arguments, results, handler) != 0) {
-        std::string message = lua_tostring(L, -1);
-        lua_settop(L, handler - 1);
-        throw LuaError(message);
-    }
-}
-
 void LuaState::DoString(std::string_view chunk, const std::string& chunkName) {
-    PushErrorHandler();
-    const int handler = lua_gettop(mL);
-    try {
-        Load(chunk, chunkName);
-    } catch (const LuaError&) {
-        lua_settop(mL, handler - 1);
-        throw;
-    }
-    ProtectedCall(mL, 0, 0, handler);
-    lua_settop(mL, handler - 1);
+    HostCall call(mLife.get());
+    Load(chunk, chunkName);
+    call.Run();
 }
 
 void LuaState::DoFile(const std::string& fileName) {
@@ -151,23 +138,27 @@ void LuaState::DoFile(const std::string& fileName) {
 void LuaState::Start() { DoString(kBaseScript, "=base"); }
 
 bool LuaState::PushFunction(lua_State* L, std::string_view path) const {
-    const int top = lua_gettop(L);
-    lua_pushvalue(L, LUA_GLOBALSINDEX);
-    for (size_t start = 0;;) {
-        const size_t dot = path.find('.', start);
-        const std::string_view part = path.substr(start, dot == std::string_view::npos ? path.npos : dot - start);
-        if (lua_type(L, -1) != LUA_TTABLE) break;
-        lua_pushlstring(L, part.data(), part.size());
-        lua_gettable(L, -2);
-        if (dot == std::string_view::npos) {
-            if (lua_type(L, -1) != LUA_TFUNCTION) break;
-            lua_replace(L, top + 1);
-            lua_settop(L, top + 1);
-            return true;
+    const char* const end = path.data() + path.size();
+    for (const char* part = path.data();;) {
+        const char* dot = part;
+        while (dot != end && *dot != '.') ++dot;  // names are short: no library call
+        lua_pushlstring(L, part, static_cast<size_t>(dot - part));
+        if (part == path.data()) {
+            lua_gettable(L, LUA_GLOBALSINDEX);
+        } else {
+            // Each step replaces the table on top with its field.
+            lua_gettable(L, -2);
+            lua_replace(L, -2);
         }
-        start = dot + 1;
+        const int type = lua_type(L, -1);
+        if (dot == end) {
+            if (type == LUA_TFUNCTION) return true;
+            break;
+        }
+        if (type != LUA_TTABLE) break;
+        part = dot + 1;
     }
-    lua_settop(L, top);
+    lua_pop(L, 1);
     Log::Warning("Lua function " + std::string(path) + " not exists");
     return false;
 }
@@ -177,13 +168,6 @@ LuaFunction LuaState::GetFunction(std::string_view path) const {
     LuaFunction function(LuaRef::At(mL, -1));
     lua_pop(mL, 1);
     return function;
-}
-
-bool LuaState::PushForCall(std::string_view path) const {
-    PushErrorHandler();
-    if (PushFunction(mL, path)) return true;
-    lua_pop(mL, 1);
-    return false;
 }
 
 LuaRef LuaState::GetTable(const std::string& name) const {
@@ -198,18 +182,15 @@ LuaRef LuaState::GetTable(const std::string& name) const {
 }
 
 void LuaState::OpenLibrary(const char* name, lua_CFunction opener) {
-    PushErrorHandler();
-    const int handler = lua_gettop(mL);
+    HostCall call(mLife.get());
     lua_pushcfunction(mL, opener);
-    lua_pushstring(mL, name);
-    ProtectedCall(mL, 1, 1, handler);
-    if (!lua_isnil(mL, -1)) {
-        lua_getglobal(mL, "package");
-        lua_getfield(mL, -1, "loaded");
-        lua_pushvalue(mL, -3);
-        lua_setfield(mL, -2, name);
-    }
-    lua_settop(mL, handler - 1);
+    const LuaRef module = call.Run<LuaRef>(name);
+    if (!module) return;
+    lua_getglobal(mL, "package");
+    lua_getfield(mL, -1, "loaded");
+    module.Push(mL);
+    lua_setfield(mL, -2, name);
+    lua_pop(mL, 2);
 }
 
 void LuaState::Preload(const char* name, lua_CFunction opener) {

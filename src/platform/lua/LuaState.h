@@ -28,7 +28,7 @@ public:
 
     lua_State* L() const { return mL; }
     static LuaState& Of(lua_State* L);
-    std::shared_ptr<const StateLife> Life() const { return mLife; }
+    const StateLife* Life() const { return mLife.get(); }
 
     void SetFileLoader(FileLoader loader) { mLoader = std::move(loader); }
     // Runs the host's base script: the beat tables and the value helpers.
@@ -45,9 +45,6 @@ public:
     // The same function pushed onto L (any thread of this state); false,
     // with nothing pushed and the miss logged, when there is none.
     bool PushFunction(lua_State* L, std::string_view path) const;
-    // Pushes the error handler and the function at the path onto the main
-    // thread, ready for LuaFunction::CallPushed; false as PushFunction.
-    bool PushForCall(std::string_view path) const;
     // The global table of that name; LuaError "Lua table {0} not exists" when
     // there is none.
     LuaRef GetTable(const std::string& name) const;
@@ -59,10 +56,12 @@ public:
     // Registers a global function whose upvalues name it (see LuaCall.h).
     void SetGlobal(const std::string& name, ScriptFunction function);
 
-    // Pushes the error handler that adds the traceback to a script error.
-    void PushErrorHandler() const { lua_rawgeti(mL, LUA_REGISTRYINDEX, mLife->errorHandler); }
+    // Drops what the host left on the main thread's stack; the handler in
+    // its bottom slot stays.
+    void ClearStack() const { lua_settop(mL, HostCall::kHandlerSlot); }
 
 private:
+    friend std::shared_ptr<const StateLife> StateLifeOf(lua_State* L);
     static int Require(lua_State* L);
     std::optional<std::string> ReadFile(const std::string& fileName) const;
     void Load(std::string_view chunk, const std::string& chunkName) const;
@@ -71,11 +70,6 @@ private:
     std::shared_ptr<StateLife> mLife;
     FileLoader mLoader;
 };
-
-// Calls what is on the stack under the error handler at `handler`; a script
-// error comes back as LuaError with the message and traceback, and the stack
-// is cut back to below the handler.
-void ProtectedCall(lua_State* L, int arguments, int results, int handler);
 
 // Pushes a C function with the upvalues every bound function carries: its
 // name and the stack index of its first argument.

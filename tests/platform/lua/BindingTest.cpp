@@ -169,6 +169,7 @@ TEST_F(BindingTest, ScriptFunctionsBecomeHandlesAndCallbacks) {
 
 TEST_F(BindingTest, ScriptErrorsComeBackWithTheirTraceback) {
     state.DoString("function inner() error('boom') end\nfunction outer() inner() end", "@errors.lua");
+    const int top = lua_gettop(state.L());
     try {
         state.GetFunction("outer").Call();
         FAIL() << "no error";
@@ -177,10 +178,44 @@ TEST_F(BindingTest, ScriptErrorsComeBackWithTheirTraceback) {
         EXPECT_THAT(e.what(), HasSubstr("stack traceback"));
         EXPECT_THAT(e.what(), HasSubstr("errors.lua:1: in function 'inner'"));
     }
-    EXPECT_EQ(lua_gettop(state.L()), 0) << "the stack is left as found";
+    EXPECT_EQ(lua_gettop(state.L()), top) << "the stack is left as found";
     state.DoString("function text() return {} end", "=t");
     EXPECT_THROW(state.GetFunction("text").Call<std::string>(), LuaError) << "a result of the wrong kind";
-    EXPECT_EQ(lua_gettop(state.L()), 0);
+    EXPECT_EQ(lua_gettop(state.L()), top);
+}
+
+// Calls from C++ made while a script runs (through bound functions, in
+// coroutines) cannot use the handler at the bottom of the stack.
+TEST_F(BindingTest, CallsFromBoundFunctionsNestAndKeepTheirTracebacks) {
+    state.DoString("g.transform = function(v) if v < 0 then error('deep') end return v + 1 end\n"
+                   "function outer(v) return g:Apply(v) * 2 end\n"
+                   "function plain() error('flat') end",
+                   "@nest.lua");
+    const int top = lua_gettop(state.L());
+    EXPECT_EQ(state.GetFunction("outer").Call<int>(1), 4);
+    try {
+        state.GetFunction("outer").Call<int>(-1);
+        FAIL() << "no error";
+    } catch (const LuaError& e) {
+        EXPECT_THAT(e.what(), HasSubstr("nest.lua:1: deep"));
+        EXPECT_THAT(e.what(), HasSubstr("nest.lua:2: in function")) << "the outer call's traceback is there too";
+    }
+    EXPECT_EQ(lua_gettop(state.L()), top);
+
+    state.DoString("g.onPoke = function(self, n) poked = n end\n"
+                   "local co = coroutine.create(function() g:Poke() coroutine.yield() g:Poke() end)\n"
+                   "g.count = 1 coroutine.resume(co) g.count = 2 coroutine.resume(co)",
+                   "=co");
+    EXPECT_EQ(Eval<int>("poked"), 2);
+    EXPECT_THAT(Eval<std::string>("select(2, pcall(outer, -1))"), HasSubstr("deep")) << "caught in the script";
+    EXPECT_EQ(lua_gettop(state.L()), top);
+
+    try {
+        state.GetFunction("plain").Call();
+        FAIL() << "no error";
+    } catch (const LuaError& e) {
+        EXPECT_THAT(e.what(), HasSubstr("stack traceback")) << "the bottom handler survives nested calls";
+    }
 }
 
 TEST_F(BindingTest, NamesPassThroughTheRenameTable) {
@@ -213,8 +248,11 @@ TEST_F(BindingTest, LookupsByNameLogTheirMisses) {
     ScopedCapture log;
     state.DoString("sdk = {mgr = {message = function(a, b) return a .. b end}}", "=t");
     EXPECT_EQ(state.GetFunction("sdk.mgr.message").Call<std::string>("x", "y"), "xy");
-    for (const char* missing : {"sdk.mgr.nothing", "sdk.nothing.message", "nothing", "sdk.mgr"})
+    for (const char* missing : {"sdk.mgr.nothing", "sdk.nothing.message", "nothing", "sdk.mgr", "sdk.mgr.message.more",
+                                "sdk..mgr", "", "sdk.mgr.message."})
         EXPECT_FALSE(state.GetFunction(missing)) << missing;
+    state.DoString("lazy = setmetatable({}, {__index = function(_, k) return function() return k end end})", "=t");
+    EXPECT_EQ(state.GetFunction("lazy.made").Call<std::string>(), "made") << "tables answer through __index";
     EXPECT_TRUE(log->Contains("Lua function sdk.nothing.message not exists"));
     EXPECT_TRUE(log->Contains("Lua function sdk.mgr not exists"));
     EXPECT_THROW(
