@@ -54,6 +54,36 @@ int Traceback(lua_State* L) {
     return 1;
 }
 
+int IndexUnderProtection(lua_State* L) {
+    lua_gettable(L, 1);
+    return 1;
+}
+
+// Pushes the field `name` of the globals (LUA_GLOBALSINDEX) or of the table
+// on top (-1) and gives its type. A field the table holds is read raw; a
+// missing one is asked of the table's metatable under protection, because
+// the host looks names up outside any script call, where an error raised by
+// an __index (a strict-globals guard, say) would end the process. Such an
+// error is logged and the field reads as nil: the name is not there.
+int PushField(lua_State* L, int table, std::string_view name) {
+    const int owner = table == LUA_GLOBALSINDEX ? table : -2;  // with one value pushed above it
+    lua_pushlstring(L, name.data(), name.size());
+    lua_rawget(L, owner);
+    const int type = lua_type(L, -1);
+    if (type != LUA_TNIL || !lua_getmetatable(L, owner)) return type;
+    lua_pop(L, 2);
+    lua_pushcfunction(L, &IndexUnderProtection);
+    lua_pushvalue(L, owner);
+    lua_pushlstring(L, name.data(), name.size());
+    if (lua_pcall(L, 2, 1, 0) != 0) {
+        const char* message = lua_tostring(L, -1);
+        Log::Warning(message ? message : "(error object is not a string)");
+        lua_pop(L, 1);
+        lua_pushnil(L);
+    }
+    return lua_type(L, -1);
+}
+
 }  // namespace
 
 std::shared_ptr<const StateLife> StateLifeOf(lua_State* L) { return LuaState::Of(L).mLife; }
@@ -142,15 +172,9 @@ bool LuaState::PushFunction(lua_State* L, std::string_view path) const {
     for (const char* part = path.data();;) {
         const char* dot = part;
         while (dot != end && *dot != '.') ++dot;  // names are short: no library call
-        lua_pushlstring(L, part, static_cast<size_t>(dot - part));
-        if (part == path.data()) {
-            lua_gettable(L, LUA_GLOBALSINDEX);
-        } else {
-            // Each step replaces the table on top with its field.
-            lua_gettable(L, -2);
-            lua_replace(L, -2);
-        }
-        const int type = lua_type(L, -1);
+        const bool first = part == path.data();
+        const int type = PushField(L, first ? LUA_GLOBALSINDEX : -1, {part, static_cast<size_t>(dot - part)});
+        if (!first) lua_replace(L, -2);  // one value stays on top whatever the depth
         if (dot == end) {
             if (type == LUA_TFUNCTION) return true;
             break;
@@ -171,8 +195,7 @@ LuaFunction LuaState::GetFunction(std::string_view path) const {
 }
 
 LuaRef LuaState::GetTable(const std::string& name) const {
-    lua_getglobal(mL, name.c_str());
-    if (lua_type(mL, -1) != LUA_TTABLE) {
+    if (PushField(mL, LUA_GLOBALSINDEX, name) != LUA_TTABLE) {
         lua_pop(mL, 1);
         throw LuaError("Lua table " + name + " not exists");
     }

@@ -253,6 +253,15 @@ TEST_F(BindingTest, LookupsByNameLogTheirMisses) {
         EXPECT_FALSE(state.GetFunction(missing)) << missing;
     state.DoString("lazy = setmetatable({}, {__index = function(_, k) return function() return k end end})", "=t");
     EXPECT_EQ(state.GetFunction("lazy.made").Call<std::string>(), "made") << "tables answer through __index";
+
+    // A strict-globals guard raises for unknown names; outside any script
+    // call that must read as a miss, not end the process.
+    state.DoString("setmetatable(_G, {__index = function(_, k) error('undeclared ' .. k, 2) end})", "=strict");
+    EXPECT_FALSE(state.GetFunction("undeclared_mgr.message"));
+    EXPECT_TRUE(log->Contains("undeclared undeclared_mgr"));
+    EXPECT_TRUE(log->Contains("Lua function undeclared_mgr.message not exists"));
+    EXPECT_THROW(state.GetTable("UndeclaredBeat"), LuaError);
+    EXPECT_EQ(state.GetFunction("sdk.mgr.message").Call<std::string>("x", "y"), "xy") << "present names still read";
     EXPECT_TRUE(log->Contains("Lua function sdk.nothing.message not exists"));
     EXPECT_TRUE(log->Contains("Lua function sdk.mgr not exists"));
     EXPECT_THROW(
