@@ -239,7 +239,7 @@ platform::Task GameManager::RestartGame() {
     auto* assets = facade.GetManager<AssetManager>();
     assets->UnloadAllAssetBundle(true);
     co_await Wait::NextFrame();
-    assets->UnloadUnusedAssets();
+    Util::ClearMemory();
     co_await Wait::NextFrame();
     co_await LoadConfig();
 }
@@ -432,6 +432,7 @@ platform::Task GameManager::Download(std::string baseUrl, const VersionTable& re
 
 void GameManager::UpdateComplete() {
     Util::Log("Check version finish...");
+    Util::ClearMemory();
     UpdateView(LANG[12], 1);
     facade->RemoveManager<ThreadManager>();
     facade->SendNotification(NotiConst::STARTUP);

@@ -1,5 +1,6 @@
 #include "script/LuaFunctions.h"
 
+#include "assets/AssetManager.h"
 #include "core/AppFacade.h"
 #include "script/LuaManager.h"
 #include "util/Util.h"
@@ -15,6 +16,11 @@ const bool kLent = (Util::SetStateLookup(&LuaFunctions::State), true);
 platform::lua::LuaState* LuaFunctions::State() {
     auto* manager = AppFacade::Instance().GetManager<LuaManager>();
     return manager ? manager->luaState.get() : nullptr;
+}
+
+void Util::ClearMemory() {
+    if (auto* state = LuaFunctions::State()) lua_gc(state->L(), LUA_GCCOLLECT, 0);
+    if (auto* assets = AppFacade::Instance().GetManager<AssetManager>()) assets->UnloadUnusedAssets();
 }
 
 }  // namespace host

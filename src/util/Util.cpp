@@ -276,6 +276,7 @@ HOST_DESCRIBE_STATIC(Util) {
         .Static<&Util::GetFileSize>("GetFileSize")
         .Static<&Util::GetFileText>("GetFileText")
         .Static<&Util::CreateFolder>("CreateFolder")
+        .Static<&Util::ClearMemory>("ClearMemory")
         .Static<&Util::Log>("Log")
         .Static<&Util::LogWarning>("LogWarning")
         .Static<&Util::LogError>("LogError")

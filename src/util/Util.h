@@ -53,6 +53,10 @@ public:
     // one is converted.
     static std::string GetFileText(const std::string& path);
     static void CreateFolder(const std::string& path);
+    // A full collection of the script state, then the assets nobody holds
+    // any more are unloaded. Defined with the script host (script/
+    // LuaFunctions.cpp), which sits above this folder and the assets.
+    static void ClearMemory();
 
     static void Log(std::string_view str);  // only while AppConst::IsLogger
     static void LogWarning(std::string_view str);

@@ -19,6 +19,7 @@
 #include "platform/Image.h"
 #include "platform/RawImage.h"
 #include "support/PictureMaker.h"
+#include "util/Util.h"
 
 namespace host {
 namespace {
@@ -320,6 +321,13 @@ TEST_F(InitializedAssetManagerTest, LoadAllGivesTheTextureWithItsSprites) {
     EXPECT_THAT(names, ElementsAre("ui/main/atlas_0", "ui/main/atlas_1"));
     EXPECT_EQ(sprites[0].Sprite()->texture, (*all)[0].Texture());
     EXPECT_EQ(sprites[1].Sprite()->texture, (*all)[0].Texture());
+}
+
+TEST_F(InitializedAssetManagerTest, ClearMemoryUnloadsTexturesNobodyHolds) {
+    const std::weak_ptr<const platform::Texture> watched = assets->LoadTexture("ui/main/atlas.png")->Texture();
+    EXPECT_FALSE(watched.expired()) << "the bundle keeps it";
+    Util::ClearMemory();
+    EXPECT_TRUE(watched.expired());
 }
 
 TEST_F(InitializedAssetManagerTest, ADecodedTextureLivesWhileHeldOrWhileItsBundleKeepsIt) {

@@ -147,5 +147,17 @@ TEST_F(ScriptHostTest, TheNativeModulesAreThere) {
     EXPECT_EQ(Global("packed"), "2 258");
 }
 
+TEST_F(ScriptHostTest, ClearMemoryCollectsTheScriptsGarbage) {
+    StartScripts({{"main.lua", R"(
+        weak = setmetatable({}, {__mode = "v"})
+        weak[1] = {}
+        function present() return weak[1] ~= nil end
+        function clear() Util.ClearMemory() end
+    )"}});
+    EXPECT_TRUE(lua->GetFunction("present").Call<bool>());
+    lua->GetFunction("clear").Call();
+    EXPECT_FALSE(lua->GetFunction("present").Call<bool>());
+}
+
 }  // namespace
 }  // namespace host
