@@ -5,6 +5,16 @@
 
 namespace host::platform::lua {
 
+int HostCall::Traceback(lua_State* L) {
+    const char* message = lua_tostring(L, 1);
+    if (!message) {
+        lua_pushfstring(L, "(error object is a %s value)", luaL_typename(L, 1));
+        message = lua_tostring(L, -1);
+    }
+    luaL_traceback(L, L, message, 1);
+    return 1;
+}
+
 void HostCall::Unusable(const StateLife* life) {
     throw LuaError(life ? "call of a script function whose state is gone" : "call of an empty script function handle");
 }

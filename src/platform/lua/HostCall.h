@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cassert>
 #include <functional>
 #include <optional>
 #include <string>
@@ -22,10 +23,14 @@ class HostCall {
 public:
     // The bottom slot of the main thread, which holds the handler.
     static constexpr int kHandlerSlot = 1;
+    // The handler: it adds the traceback to the error message.
+    static int Traceback(lua_State* L);
 
     // Throws LuaError for a state that is gone.
     explicit HostCall(const StateLife* life)
-        : mLife(Living(life)), mNested(mLife.depth++ > 0), mHandler(mNested ? PushHandler() : kHandlerSlot) {}
+        : mLife(Living(life)), mNested(mLife.depth++ > 0), mHandler(mNested ? PushHandler() : kHandlerSlot) {
+        assert(mNested || lua_tocfunction(mLife.L, kHandlerSlot) == &Traceback);  // nobody emptied the stack
+    }
     ~HostCall() {
         --mLife.depth;
         if (mNested) lua_settop(mLife.L, mHandler - 1);

@@ -44,16 +44,6 @@ LateUpdateBeat = NewBeat()
 FixedUpdateBeat = NewBeat()
 )lua";
 
-int Traceback(lua_State* L) {
-    const char* message = lua_tostring(L, 1);
-    if (!message) {
-        lua_pushfstring(L, "(error object is a %s value)", luaL_typename(L, 1));
-        message = lua_tostring(L, -1);
-    }
-    luaL_traceback(L, L, message, 1);
-    return 1;
-}
-
 int IndexUnderProtection(lua_State* L) {
     lua_gettable(L, 1);
     return 1;
@@ -94,7 +84,7 @@ LuaState::LuaState() : mL(luaL_newstate()) {
     lua_pushlightuserdata(mL, &kStateKey);
     lua_pushlightuserdata(mL, this);
     lua_rawset(mL, LUA_REGISTRYINDEX);
-    lua_pushcfunction(mL, &Traceback);
+    lua_pushcfunction(mL, &HostCall::Traceback);
     lua_pushvalue(mL, -1);
     mLife = std::make_shared<StateLife>(StateLife{mL, luaL_ref(mL, LUA_REGISTRYINDEX)});
     // The copy left on the stack is the handler host calls name by slot.
