@@ -19,7 +19,7 @@ platform::lua::LuaState* LuaFunctions::State() {
 }
 
 void Util::ClearMemory() {
-    if (auto* state = LuaFunctions::State()) lua_gc(state->L(), LUA_GCCOLLECT, 0);
+    if (auto* state = LuaFunctions::State()) state->Collect();
     if (auto* assets = AppFacade::Instance().GetManager<AssetManager>()) assets->UnloadUnusedAssets();
 }
 

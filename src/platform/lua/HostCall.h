@@ -4,9 +4,11 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <type_traits>
 #include <utility>
 
+#include "platform/lua/CallDepth.h"
 #include "platform/lua/LuaRef.h"
 
 namespace host::platform::lua {
@@ -15,10 +17,10 @@ namespace host::platform::lua {
 // comes back as LuaError with the script's traceback.
 //
 // The main thread keeps the traceback handler in its bottom stack slot. A
-// call that starts while no other host call runs starts at the bottom of the
+// call made while no script runs on this thread starts at the bottom of the
 // stack, where that slot is in reach, so the call costs what a bare
-// lua_pcall costs. A call made while a script runs (from a bound function)
-// pushes the handler next to the function instead.
+// lua_pcall costs. A call made while a script runs (from a bound function,
+// or inside another host call) pushes the handler next to the function.
 class HostCall {
 public:
     // The bottom slot of the main thread, which holds the handler.
@@ -28,11 +30,10 @@ public:
 
     // Throws LuaError for a state that is gone.
     explicit HostCall(const StateLife* life)
-        : mLife(Living(life)), mNested(mLife.depth++ > 0), mHandler(mNested ? PushHandler() : kHandlerSlot) {
-        assert(mNested || lua_tocfunction(mLife.L, kHandlerSlot) == &Traceback);  // nobody emptied the stack
+        : mLife(Living(life)), mNested(tCallDepth > 0), mHandler(mNested ? PushHandler() : kHandlerSlot) {
+        assert(mNested || lua_topointer(mLife.L, kHandlerSlot) == mLife.handlerValue);  // nobody emptied the stack
     }
     ~HostCall() {
-        --mLife.depth;
         if (mNested) lua_settop(mLife.L, mHandler - 1);
     }
     HostCall(const HostCall&) = delete;
@@ -44,6 +45,7 @@ public:
     // result as an R; nothing is left on the stack.
     template <class R = void, class... A>
     R Run(A&&... args) {
+        static_assert(!std::is_same_v<R, std::string_view>, "the result's string is popped before the view is read");
         (lua::Push(mLife.L, std::forward<A>(args)), ...);
         if constexpr (std::is_void_v<R>) {
             Call(static_cast<int>(sizeof...(A)), 0);
@@ -89,7 +91,8 @@ private:
     void ConvertResult(const std::function<void(lua_State*)>& convert);
 
     const StateLife& mLife;
-    const bool mNested;
+    const bool mNested;  // read before this call counts itself
+    const CallDepthScope mRunning;
     const int mHandler;
 };
 

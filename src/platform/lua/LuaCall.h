@@ -6,6 +6,7 @@
 #include <type_traits>
 #include <utility>
 
+#include "platform/lua/CallDepth.h"
 #include "platform/lua/LuaStack.h"
 
 // Bound functions: one plain lua_CFunction per C++ function, made at compile
@@ -26,6 +27,7 @@ using ScriptFunction = int (*)(lua_State*);
 template <class Body>
 int Guarded(lua_State* L, Body&& body) {
     try {
+        const CallDepthScope running;
         return body();
     } catch (const std::exception& e) {
         lua_pushstring(L, e.what());  // raised once the exception is gone

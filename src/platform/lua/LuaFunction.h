@@ -22,7 +22,7 @@ public:
     template <class R = void, class... A>
     R Call(A&&... args) const {
         HostCall call(mRef.Life());
-        mRef.Push(call.L());
+        mRef.PushLiving(call.L());
         return call.Run<R>(std::forward<A>(args)...);
     }
 

@@ -11,9 +11,7 @@ namespace host::platform::lua {
 struct StateLife {
     lua_State* L;
     int errorHandler;  // registry slot of the function that adds tracebacks
-    // Host calls running on the main thread (see HostCall); calls change it
-    // through handles, which share the life as const.
-    mutable int depth = 0;
+    const void* handlerValue;  // that function, to recognise it on the stack
 };
 
 // The life of the state that L (any of its threads) belongs to.
@@ -35,10 +33,12 @@ public:
     // Pushes the value (nil when empty) onto L, a thread of the same state.
     void Push(lua_State* L) const {
         if (*this)
-            lua_rawgeti(L, LUA_REGISTRYINDEX, mSlot->ref);
+            PushLiving(L);
         else
             lua_pushnil(L);
     }
+    // Push for a handle known to hold a value of a living state.
+    void PushLiving(lua_State* L) const { lua_rawgeti(L, LUA_REGISTRYINDEX, mSlot->ref); }
     void Release() { mSlot.reset(); }
     friend bool operator==(const LuaRef& a, const LuaRef& b) { return a.mSlot == b.mSlot; }
 

@@ -44,6 +44,11 @@ LateUpdateBeat = NewBeat()
 FixedUpdateBeat = NewBeat()
 )lua";
 
+int CollectGarbage(lua_State* L) {
+    lua_gc(L, LUA_GCCOLLECT, 0);
+    return 0;
+}
+
 int IndexUnderProtection(lua_State* L) {
     lua_gettable(L, 1);
     return 1;
@@ -85,8 +90,9 @@ LuaState::LuaState() : mL(luaL_newstate()) {
     lua_pushlightuserdata(mL, this);
     lua_rawset(mL, LUA_REGISTRYINDEX);
     lua_pushcfunction(mL, &HostCall::Traceback);
+    const void* handler = lua_topointer(mL, -1);
     lua_pushvalue(mL, -1);
-    mLife = std::make_shared<StateLife>(StateLife{mL, luaL_ref(mL, LUA_REGISTRYINDEX)});
+    mLife = std::make_shared<StateLife>(StateLife{mL, luaL_ref(mL, LUA_REGISTRYINDEX), handler});
     // The copy left on the stack is the handler host calls name by slot.
 
     // require asks the file loader right after the preloaded modules.
@@ -147,6 +153,16 @@ void LuaState::DoString(std::string_view chunk, const std::string& chunkName) {
     HostCall call(mLife.get());
     Load(chunk, chunkName);
     call.Run();
+}
+
+void LuaState::Collect() {
+    HostCall call(mLife.get());
+    lua_pushcfunction(mL, &CollectGarbage);
+    try {
+        call.Run();
+    } catch (const LuaError& e) {
+        Log::Error(e.what());
+    }
 }
 
 void LuaState::DoFile(const std::string& fileName) {

@@ -56,6 +56,10 @@ public:
     // Registers a global function whose upvalues name it (see LuaCall.h).
     void SetGlobal(const std::string& name, ScriptFunction function);
 
+    // A full garbage collection. It runs the scripts' finalizers, so it runs
+    // under protection: a failing finalizer is logged as an error.
+    void Collect();
+
     // Drops what the host left on the main thread's stack; the handler in
     // its bottom slot stays.
     void ClearStack() const { lua_settop(mL, HostCall::kHandlerSlot); }

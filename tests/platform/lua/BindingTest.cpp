@@ -218,6 +218,29 @@ TEST_F(BindingTest, CallsFromBoundFunctionsNestAndKeepTheirTracebacks) {
     }
 }
 
+// Finalizers run scripts from inside the collector, wherever it runs; a
+// failing one must neither end the process nor lose its traceback.
+TEST_F(BindingTest, AFailingFinalizerIsLoggedWithItsTraceback) {
+    ScopedCapture log;
+    state.DoString("g.onPoke = function() error('poke failed') end\n"
+                   "local proxy = newproxy(true)\n"
+                   "getmetatable(proxy).__gc = function() g:Poke() end",
+                   "@finalizer.lua");
+    state.Collect();
+    EXPECT_THAT(log->Texts(), testing::Contains(testing::AllOf(HasSubstr("finalizer.lua:1: poke failed"),
+                                                               HasSubstr("finalizer.lua:3: in function"))));
+    EXPECT_EQ(state.GetFunction("tostring").Call<std::string>(1), "1") << "the state goes on";
+
+    // The collector also runs in the middle of the host's own API calls,
+    // where no host call is counted; the finalizer's call from C++ must not
+    // take the bottom slot of a stack that has moved on.
+    state.DoString("local proxy = newproxy(true)\n"
+                   "getmetatable(proxy).__gc = function() caught = select(2, pcall(g.Poke, g)) end",
+                   "@finalizer.lua");
+    lua_gc(state.L(), LUA_GCCOLLECT, 0);
+    EXPECT_THAT(Eval<std::string>("caught"), HasSubstr("stack traceback"));
+}
+
 TEST_F(BindingTest, NamesPassThroughTheRenameTable) {
     const std::map<std::string, std::string> renamed = {{"Add", "a1"}, {"count", "c1"}, {"Sum", "s1"}};
     lua::LuaState other;
