@@ -21,6 +21,14 @@ using ScriptFunction = int (*)(lua_State*);
 // Raises "no form of 'Class.Function' takes N arguments".
 [[noreturn]] void ArgCountError(lua_State* L, int given);
 
+// Makes the VM take L as the thread it runs again. A call from C++ into
+// another thread (a host call on the main thread from a bound function that
+// runs in a coroutine) leaves the VM's note of the running thread on that
+// other thread; LuaJIT up to late 2023 (Debian 12's) keeps it there when the
+// bound function then raises, and the caller's compiled code later breaks on
+// the wrong stack. Any protected call on L sets the note right.
+void ReenterThread(lua_State* L);
+
 // Runs the body of a function called from scripts; its C++ exceptions
 // become script errors, as they must not unwind through the script VM.
 // Script errors raised inside pass through untouched.
@@ -32,6 +40,7 @@ int Guarded(lua_State* L, Body&& body) {
     } catch (const std::exception& e) {
         lua_pushstring(L, e.what());  // raised once the exception is gone
     }
+    ReenterThread(L);
     return lua_error(L);
 }
 

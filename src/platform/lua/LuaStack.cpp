@@ -52,6 +52,8 @@ void NewBox(lua_State* L, Object& object) {
     lua_setmetatable(L, -2);
 }
 
+int Nothing(lua_State*) { return 0; }
+
 }  // namespace
 
 void ArgError(lua_State* L, int index, std::string_view expected) {
@@ -73,6 +75,11 @@ void ArgError(lua_State* L, int index, std::string_view expected) {
     }
     lua_error(L);
     __builtin_unreachable();
+}
+
+void ReenterThread(lua_State* L) {
+    lua_pushcfunction(L, &Nothing);
+    lua_pcall(L, 0, 0, 0);
 }
 
 void ArgCountError(lua_State* L, int given) {

@@ -241,6 +241,25 @@ TEST_F(BindingTest, AFailingFinalizerIsLoggedWithItsTraceback) {
     EXPECT_THAT(Eval<std::string>("caught"), HasSubstr("stack traceback"));
 }
 
+// A coroutine that catches the error of a call which went through the main
+// thread, then runs compiled code: the VM must know which thread runs.
+TEST_F(BindingTest, ACoroutineRunsOnAfterCatchingAFailedCallback) {
+    state.DoString("g.onPoke = function() error('poke failed') end\n"
+                   "function churn()\n"
+                   "  local co = coroutine.create(function()\n"
+                   "    local s = 0\n"
+                   "    for i = 1, 20000 do\n"
+                   "      pcall(g.Poke, g)\n"
+                   "      for j = 1, 50 do if j % 7 == 0 then s = s + 1 else s = s - 1 end end\n"
+                   "    end\n"
+                   "    return s\n"
+                   "  end)\n"
+                   "  return select(2, coroutine.resume(co))\n"
+                   "end",
+                   "=churn");
+    EXPECT_EQ(state.GetFunction("churn").Call<int>(), -720000);
+}
+
 TEST_F(BindingTest, NamesPassThroughTheRenameTable) {
     const std::map<std::string, std::string> renamed = {{"Add", "a1"}, {"count", "c1"}, {"Sum", "s1"}};
     lua::LuaState other;
