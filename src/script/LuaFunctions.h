@@ -5,7 +5,7 @@
 namespace host {
 
 // The state of the registered script host, for Util's calls by name, which
-// live in a folder below this one.
+// live in a folder below this one. Util::ClearMemory is defined with it.
 class LuaFunctions {
 public:
     // The facade's LuaManager's state; none when the manager is not
