@@ -12,7 +12,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <filesystem>
 #include <stdexcept>
 #include <string>
@@ -75,9 +74,7 @@ void CurlDownloads(benchmark::State& state) try {
     const auto fetch = [&] {
         std::filesystem::remove_all(data.curlOutput);
         std::filesystem::create_directories(data.curlOutput);
-        const auto start = std::chrono::steady_clock::now();
-        if (Tool::Run(command) != 0) throw std::runtime_error("curl failed");
-        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        return Tool::Time(command);
     };
     fetch();
     for (auto _ : state) state.SetIterationTime(fetch());

@@ -4,6 +4,7 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include <chrono>
 #include <cstring>
 #include <stdexcept>
 
@@ -29,6 +30,12 @@ int Tool::Run(const std::vector<std::string>& argv) {
         if (errno != EINTR) throw std::runtime_error("cannot wait for " + argv[0] + ": " + std::strerror(errno));
     }
     return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+double Tool::Time(const std::vector<std::string>& argv) {
+    const auto start = std::chrono::steady_clock::now();
+    if (Run(argv) != 0) throw std::runtime_error(argv[0] + " failed");
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
 }  // namespace host::bench

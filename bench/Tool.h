@@ -11,6 +11,9 @@ class Tool {
 public:
     // The tool's exit status; throws std::runtime_error when it cannot start.
     static int Run(const std::vector<std::string>& argv);
+    // The seconds a run took, for manually timed benchmarks; throws
+    // std::runtime_error when the tool fails.
+    static double Time(const std::vector<std::string>& argv);
 };
 
 }  // namespace host::bench

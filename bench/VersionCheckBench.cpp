@@ -10,7 +10,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <filesystem>
 #include <random>
 #include <stdexcept>
@@ -69,14 +68,9 @@ void BootVersionCheck(benchmark::State& state) try {
 
 void Md5sum(benchmark::State& state) try {
     auto& data = Data();
-    const auto hash = [&] {
-        const auto start = std::chrono::steady_clock::now();
-        // A file it cannot read makes md5sum fail: all were hashed.
-        if (Tool::Run(data.md5sum) != 0) throw std::runtime_error("md5sum failed");
-        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    };
-    hash();
-    for (auto _ : state) state.SetIterationTime(hash());
+    // A file it cannot read makes md5sum fail: all were hashed.
+    Tool::Time(data.md5sum);
+    for (auto _ : state) state.SetIterationTime(Tool::Time(data.md5sum));
 } catch (const std::exception& e) {
     state.SkipWithError(e.what());
 }

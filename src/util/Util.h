@@ -54,8 +54,8 @@ public:
     static std::string GetFileText(const std::string& path);
     static void CreateFolder(const std::string& path);
     // A full collection of the script state, then the assets nobody holds
-    // any more are unloaded. Defined with the script host (script/
-    // LuaFunctions.cpp), which sits above this folder and the assets.
+    // any more are unloaded. Defined with ScriptState, as it needs the
+    // assets too.
     static void ClearMemory();
 
     static void Log(std::string_view str);  // only while AppConst::IsLogger
@@ -141,15 +141,10 @@ public:
         return call.Run<R>(std::forward<A>(args)...);
     }
 
-    // The script host sits above this folder, so it lends the state of the
-    // facade's script host for the two calls above (see script/LuaFunctions).
-    using StateLookup = platform::lua::LuaState* (*)();
-    static void SetStateLookup(StateLookup lookup) { sScriptState = lookup; }
-    // The script host's state; none without a registered host or state.
-    static platform::lua::LuaState* ScriptState() { return sScriptState ? sScriptState() : nullptr; }
-
-private:
-    static inline StateLookup sScriptState = nullptr;
+    // The state of the facade's script host; none without a registered host
+    // or state. Defined with the script host (script/LuaFunctions.cpp), which
+    // sits above this folder.
+    static platform::lua::LuaState* ScriptState();
 };
 
 }  // namespace host

@@ -31,7 +31,7 @@ public:
     // Throws LuaError for a state that is gone.
     explicit HostCall(const StateLife* life)
         : mLife(Living(life)), mNested(tCallDepth > 0), mHandler(mNested ? PushHandler() : kHandlerSlot) {
-        assert(mNested || lua_topointer(mLife.L, kHandlerSlot) == mLife.handlerValue);  // nobody emptied the stack
+        assert(mNested || lua_tocfunction(mLife.L, kHandlerSlot) == &Traceback);  // nobody emptied the stack
     }
     ~HostCall() {
         if (mNested) lua_settop(mLife.L, mHandler - 1);

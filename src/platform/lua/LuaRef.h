@@ -11,7 +11,6 @@ namespace host::platform::lua {
 struct StateLife {
     lua_State* L;
     int errorHandler;  // registry slot of the function that adds tracebacks
-    const void* handlerValue;  // that function, to recognise it on the stack
 };
 
 // The life of the state that L (any of its threads) belongs to.

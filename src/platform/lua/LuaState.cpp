@@ -90,9 +90,8 @@ LuaState::LuaState() : mL(luaL_newstate()) {
     lua_pushlightuserdata(mL, this);
     lua_rawset(mL, LUA_REGISTRYINDEX);
     lua_pushcfunction(mL, &HostCall::Traceback);
-    const void* handler = lua_topointer(mL, -1);
     lua_pushvalue(mL, -1);
-    mLife = std::make_shared<StateLife>(StateLife{mL, luaL_ref(mL, LUA_REGISTRYINDEX), handler});
+    mLife = std::make_shared<StateLife>(StateLife{mL, luaL_ref(mL, LUA_REGISTRYINDEX)});
     // The copy left on the stack is the handler host calls name by slot.
 
     // require asks the file loader right after the preloaded modules.
