@@ -38,15 +38,15 @@ bench: release
 # libFuzzer on the bundle reader for a minute; not part of `make test`. The
 # corpus starts from a bundle with one asset of every kind and grows across runs.
 FUZZ_FLAGS = -std=c++20 -g -O1 -Isrc -fsanitize=address,undefined -fno-sanitize-recover=undefined
-BUNDLE_SOURCES = src/platform/BundleFile.cpp src/platform/BundleManifest.cpp src/platform/Log.cpp
+BUNDLE_SOURCES = src/platform/bundle/BundleFile.cpp src/platform/bundle/BundleManifest.cpp src/platform/base/Log.cpp
 
-build/fuzz/BundleFileFuzz: fuzz/BundleFileFuzz.cpp $(BUNDLE_SOURCES) $(wildcard src/platform/Bundle*.h) | deps
+build/fuzz/BundleFileFuzz: fuzz/BundleFileFuzz.cpp $(BUNDLE_SOURCES) $(wildcard src/platform/bundle/Bundle*.h) | deps
 	@mkdir -p build/fuzz
 	clang++ $(FUZZ_FLAGS) -fsanitize=fuzzer fuzz/BundleFileFuzz.cpp $(BUNDLE_SOURCES) -o $@
 
-build/fuzz/BundleFileSeed: fuzz/BundleFileSeed.cpp src/platform/BundleWriter.cpp $(BUNDLE_SOURCES) $(wildcard src/platform/Bundle*.h) | deps
+build/fuzz/BundleFileSeed: fuzz/BundleFileSeed.cpp src/platform/bundle/BundleWriter.cpp $(BUNDLE_SOURCES) $(wildcard src/platform/bundle/Bundle*.h) | deps
 	@mkdir -p build/fuzz
-	clang++ $(FUZZ_FLAGS) fuzz/BundleFileSeed.cpp src/platform/BundleWriter.cpp $(BUNDLE_SOURCES) -o $@
+	clang++ $(FUZZ_FLAGS) fuzz/BundleFileSeed.cpp src/platform/bundle/BundleWriter.cpp $(BUNDLE_SOURCES) -o $@
 
 fuzz: build/fuzz/BundleFileFuzz build/fuzz/BundleFileSeed
 	@mkdir -p build/fuzz/corpus

@@ -13,10 +13,11 @@
 #include "core/AppConst.h"
 #include "core/AppFacade.h"
 #include "core/Config.h"
-#include "platform/Engine.h"
-#include "platform/Log.h"
-#include "platform/PackageReader.h"
-#include "platform/PersistentStore.h"
+#include "platform/scene/Engine.h"
+#include "platform/base/Log.h"
+#include "platform/io/PackageReader.h"
+#include "platform/io/PersistentStore.h"
+#include "platform/templates/TemplateLibrary.h"
 #include "util/Util.h"
 
 namespace host::bench {
@@ -134,7 +135,7 @@ double BootBench::Boot() {
     const auto start = Clock::now();
     {
         platform::Engine engine(std::make_shared<platform::PackageReader>(mFacts.packageRoot));
-        if (engine.LoadScene(0))
+        if (platform::TemplateLibrary::Of(engine).LoadScene(0))
             while (!(startup = sink->Startup()) && Clock::now() - start < kGiveUp) engine.RunFrame(kFrame);
     }
 

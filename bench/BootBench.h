@@ -6,7 +6,7 @@
 #include <string_view>
 #include <thread>
 
-#include "platform/Device.h"
+#include "platform/device/Device.h"
 
 namespace httplib {
 class Server;

@@ -4,8 +4,8 @@
 #include "Ratio.h"
 #include "ScratchFile.h"
 
-#include "platform/BundleFile.h"
-#include "platform/BundleWriter.h"
+#include "platform/bundle/BundleFile.h"
+#include "platform/bundle/BundleWriter.h"
 
 #include <benchmark/benchmark.h>
 #include <fcntl.h>

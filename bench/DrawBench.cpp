@@ -9,18 +9,18 @@
 #include <vector>
 
 #include "Ratio.h"
-#include "platform/Canvas.h"
-#include "platform/CanvasScaler.h"
-#include "platform/Device.h"
-#include "platform/Engine.h"
-#include "platform/Image.h"
-#include "platform/PackageReader.h"
-#include "platform/Text.h"
-#include "platform/TextLayout.h"
-#include "platform/UIRect.h"
-#include "platform/desktop/OffscreenFrame.h"
-#include "platform/desktop/SdlPtr.h"
-#include "platform/desktop/TtfFont.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/CanvasScaler.h"
+#include "platform/device/Device.h"
+#include "platform/scene/Engine.h"
+#include "platform/ui/Image.h"
+#include "platform/io/PackageReader.h"
+#include "platform/ui/Text.h"
+#include "platform/ui/TextLayout.h"
+#include "platform/ui/UIRect.h"
+#include "platform/backend/desktop/OffscreenFrame.h"
+#include "platform/backend/desktop/SdlPtr.h"
+#include "platform/backend/desktop/TtfFont.h"
 
 namespace host::bench {
 namespace {
@@ -46,11 +46,11 @@ struct Screen {
         facts.screenWidth = kWidth;
         facts.screenHeight = kHeight;
         Device::SetFacts(facts);
-        SceneObject& root = engine.CreateUIObject("UIRoot");
+        SceneObject& root = CreateUIObject(engine, "UIRoot");
         root.AddComponent<Canvas>();
         root.AddComponent<CanvasScaler>()->referenceResolution = {720, 1280};
         for (int i = 0; i < kImages; ++i) {
-            SceneObject& tile = engine.CreateUIObject("Tile", &root);
+            SceneObject& tile = CreateUIObject(engine, "Tile", &root);
             auto& rect = static_cast<UIRect&>(tile.GetTransform());
             rect.sizeDelta = {30, 20};
             rect.anchoredPosition = {static_cast<float>(i % 40) * 17 - 340, static_cast<float>(i / 40) * 24 - 600};
@@ -59,7 +59,7 @@ struct Screen {
             images.push_back(image);
         }
         for (int i = 0; i < kTexts; ++i) {
-            SceneObject& label = engine.CreateUIObject("Label", &root);
+            SceneObject& label = CreateUIObject(engine, "Label", &root);
             auto& rect = static_cast<UIRect&>(label.GetTransform());
             rect.sizeDelta = {140, 24};
             rect.anchoredPosition = {static_cast<float>(i % 5) * 144 - 288, static_cast<float>(i / 5) * 30 - 600};

@@ -8,7 +8,8 @@
 #include <vector>
 
 #include "Ratio.h"
-#include "platform/Engine.h"
+#include "platform/scene/Engine.h"
+#include "platform/lua/TypeBuilder.h"
 
 namespace host::bench {
 namespace {

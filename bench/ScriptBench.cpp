@@ -6,17 +6,19 @@
 #include "Ratio.h"
 
 #include "core/AppFacade.h"
-#include "platform/Component.h"
-#include "platform/Device.h"
-#include "platform/Engine.h"
-#include "platform/Log.h"
-#include "platform/PackageReader.h"
-#include "platform/SceneObject.h"
+#include "platform/scene/Component.h"
+#include "platform/device/Device.h"
+#include "platform/scene/Engine.h"
+#include "platform/base/Log.h"
+#include "platform/io/PackageReader.h"
+#include "platform/scene/SceneObject.h"
 #include "platform/lua/ClassBinder.h"
 #include "platform/lua/LuaState.h"
 #include "platform/lua/ObjectBox.h"
 #include "script/LuaManager.h"
 #include "util/Util.h"
+#include "platform/lua/TypeBuilder.h"
+#include "platform/templates/TemplateLibrary.h"
 
 #include <benchmark/benchmark.h>
 #include <unistd.h>
@@ -133,7 +135,7 @@ struct Host {
         Quiet([this] {
             engine = std::make_unique<platform::Engine>(
                 std::make_shared<platform::PackageReader>(HOST_SOURCE_DIR "/examples/demo/package"));
-            engine->LoadScene(0);
+            platform::TemplateLibrary::Of(*engine).LoadScene(0);
             engine->RunFrame(0.25);
         });
         lua = AppFacade::Instance().GetManager<LuaManager>();

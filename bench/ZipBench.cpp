@@ -8,7 +8,7 @@
 
 #include "util/Zip.h"
 #include "core/AppConst.h"
-#include "platform/ZipReader.h"
+#include "platform/io/ZipReader.h"
 #include "util/AesTool.h"
 
 #include <benchmark/benchmark.h>

@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/BundleFile.h"
-#include "platform/Log.h"
+#include "platform/bundle/BundleFile.h"
+#include "platform/base/Log.h"
 
 using namespace host::platform;
 

@@ -2,7 +2,7 @@
 #include <fstream>
 #include <iostream>
 
-#include "platform/BundleWriter.h"
+#include "platform/bundle/BundleWriter.h"
 
 using namespace host::platform;
 

@@ -16,14 +16,21 @@
 
 #include "app/ConsoleProgress.h"
 #include "core/AppFacade.h"
-#include "platform/Device.h"
-#include "platform/Engine.h"
-#include "platform/Log.h"
-#include "platform/PackageReader.h"
-#include "platform/SceneDump.h"
-#include "platform/desktop/OffscreenFrame.h"
-#include "platform/desktop/TtfFont.h"
-#include "platform/desktop/Window.h"
+#include "platform/device/Device.h"
+#include "platform/scene/Engine.h"
+#include "platform/base/Log.h"
+#include "platform/io/PackageReader.h"
+#include "platform/templates/SceneDump.h"
+#include "platform/templates/TemplateLibrary.h"
+
+// The back end this executable was built with (HOST_BACKEND).
+#if defined(HOST_BACKEND_desktop)
+#include "platform/backend/desktop/DesktopBackend.h"
+using BuiltBackend = host::platform::desktop::DesktopBackend;
+#else
+#include "platform/backend/null/NullBackend.h"
+using BuiltBackend = host::platform::null::NullBackend;
+#endif
 
 namespace {
 
@@ -93,13 +100,13 @@ void SetUpLog(const Options& o) {
     }
 }
 
-void Run(Engine& engine, const Options& o, desktop::Window* window) {
+void Run(Engine& engine, const Options& o, Screen* screen) {
     using Clock = std::chrono::steady_clock;
     long frames = 0;
     double elapsed = 0;
     auto last = Clock::now();
     auto finished = [&] {
-        return gStop || engine.QuitRequested() || (window && window->Closed()) || (o.frames && frames >= *o.frames) ||
+        return gStop || engine.QuitRequested() || (screen && screen->Closed()) || (o.frames && frames >= *o.frames) ||
                (o.seconds && elapsed + 1e-9 >= *o.seconds);
     };
     while (!finished()) {
@@ -165,24 +172,20 @@ int main(int argc, char** argv) {
     } catch (const std::exception& e) {
         Fail(e.what());
     }
+    BuiltBackend backend;
+    const Backend::Installation installed(backend);
+    const DeviceFacts& facts = Device::Facts();
+    std::unique_ptr<Screen> screen = backend.OpenScreen(
+        {facts.screenWidth, facts.screenHeight, !o.headless, !o.screenshot.empty(), kDefaultFont}, *package);
+    if (!o.screenshot.empty() && !screen) Fail("this build draws no frames, so it cannot write --screenshot");
+
     Engine engine(package);
     host::AppFacade::Instance().RegisterMediator(std::make_unique<host::ConsoleProgress>());
-    const DeviceFacts& facts = Device::Facts();
-    std::unique_ptr<desktop::Window> window;
-    if (!o.headless) window = desktop::Window::Open(facts.screenWidth, facts.screenHeight);
-    std::unique_ptr<desktop::OffscreenFrame> frame;
-    if (window || !o.screenshot.empty()) {
-        frame = std::make_unique<desktop::OffscreenFrame>(facts.screenWidth, facts.screenHeight,
-                                                          desktop::TtfFont::FromPackage(*package, kDefaultFont));
-        engine.render.Subscribe([&] {
-            frame->Draw(engine);
-            if (window) window->Show(*frame);
-        });
-    }
-    if (!engine.LoadScene(0)) return 1;
-    Run(engine, o, window.get());
+    if (screen) engine.render.Subscribe([&] { screen->Draw(engine); });
+    if (!TemplateLibrary::Of(engine).LoadScene(0)) return 1;
+    Run(engine, o, screen.get());
     if (o.printTree) std::fputs(SceneDump::Tree(engine).c_str(), stdout);
     engine.Shutdown();
-    if (!o.screenshot.empty() && !frame->SavePng(o.screenshot)) return 1;
+    if (!o.screenshot.empty() && !screen->SavePng(o.screenshot)) return 1;
     return 0;
 }

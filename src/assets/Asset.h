@@ -5,11 +5,11 @@
 #include <utility>
 #include <variant>
 
-#include "platform/BundleAsset.h"
-#include "platform/BundleFile.h"
-#include "platform/ObjectTemplate.h"
-#include "platform/Sprite.h"
-#include "platform/Texture.h"
+#include "platform/bundle/BundleAsset.h"
+#include "platform/bundle/BundleFile.h"
+#include "platform/templates/ObjectTemplate.h"
+#include "platform/graphics/Sprite.h"
+#include "platform/graphics/Texture.h"
 
 namespace host {
 

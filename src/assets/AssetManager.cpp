@@ -5,8 +5,9 @@
 #include "core/AppConst.h"
 #include "core/AppFacade.h"
 #include "lang/LangManager.h"
-#include "platform/ImageDecoder.h"
+#include "platform/backend/Backend.h"
 #include "util/Util.h"
+#include "platform/lua/TypeBuilder.h"
 
 namespace host {
 
@@ -164,7 +165,7 @@ std::optional<std::pair<std::string, AssetManager::Bundle>> AssetManager::Bundle
 std::shared_ptr<Texture> AssetManager::DecodedTexture(const std::string& abname, const BundleAsset& record) {
     auto& textures = mAssetCache.at(abname).textures;
     if (auto cached = textures.find(record.name); cached != textures.end()) return cached->second;
-    auto texture = platform::ImageDecoder::Decode(std::string(record.name), record.bytes);
+    auto texture = platform::Backend::Current().Images().Decode(std::string(record.name), record.bytes);
     if (!texture) return nullptr;
     // Sprite rectangles were checked against the stored size; a picture of
     // another size would put them outside its pixels.

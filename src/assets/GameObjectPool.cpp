@@ -2,8 +2,8 @@
 
 #include <utility>
 
-#include "platform/Engine.h"
-#include "platform/Log.h"
+#include "platform/scene/Engine.h"
+#include "platform/base/Log.h"
 
 namespace host {
 
@@ -19,7 +19,7 @@ GameObjectPool::GameObjectPool(std::string poolName, std::shared_ptr<const platf
 }
 
 platform::SceneObject* GameObjectPool::NewObjectInstance() const {
-    return poolObjectPrefab ? platform::Engine::Current().Instantiate(*poolObjectPrefab) : nullptr;
+    return poolObjectPrefab ? &poolObjectPrefab->Instantiate(platform::Engine::Current()) : nullptr;
 }
 
 void GameObjectPool::AddObjectToPool(platform::SceneObject& go) {

@@ -4,10 +4,10 @@
 #include <stack>
 #include <string>
 
-#include "platform/Object.h"
-#include "platform/ObjectTemplate.h"
-#include "platform/SceneObject.h"
-#include "platform/Transform.h"
+#include "platform/object/Object.h"
+#include "platform/templates/ObjectTemplate.h"
+#include "platform/scene/SceneObject.h"
+#include "platform/scene/Transform.h"
 
 namespace host {
 

@@ -6,7 +6,7 @@
 #include <stack>
 #include <utility>
 
-#include "platform/Log.h"
+#include "platform/base/Log.h"
 
 namespace host {
 

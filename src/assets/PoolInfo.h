@@ -3,7 +3,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/ObjectTemplate.h"
+#include "platform/templates/ObjectTemplate.h"
 
 namespace host {
 

@@ -5,8 +5,9 @@
 #include <cstdlib>
 #include <utility>
 
-#include "platform/Engine.h"
-#include "platform/Log.h"
+#include "platform/scene/Engine.h"
+#include "platform/base/Log.h"
+#include "platform/lua/TypeBuilder.h"
 
 namespace host {
 

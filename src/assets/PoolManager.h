@@ -10,10 +10,10 @@
 #include "assets/GameObjectPool.h"
 #include "assets/ObjectPool.h"
 #include "core/Manager.h"
-#include "platform/Object.h"
-#include "platform/ObjectTemplate.h"
-#include "platform/SceneObject.h"
-#include "platform/Transform.h"
+#include "platform/object/Object.h"
+#include "platform/templates/ObjectTemplate.h"
+#include "platform/scene/SceneObject.h"
+#include "platform/scene/Transform.h"
 
 namespace host {
 

@@ -15,16 +15,18 @@
 #include "core/NotiConst.h"
 #include "layers/LayerManager.h"
 #include "net/ThreadManager.h"
-#include "platform/Device.h"
-#include "platform/Engine.h"
-#include "platform/Files.h"
-#include "platform/HttpClient.h"
-#include "platform/PersistentStore.h"
-#include "platform/Strings.h"
-#include "platform/XmlReader.h"
+#include "platform/device/Device.h"
+#include "platform/scene/Engine.h"
+#include "platform/base/Files.h"
+#include "platform/http/HttpClient.h"
+#include "platform/io/PersistentStore.h"
+#include "platform/base/Strings.h"
+#include "platform/io/XmlReader.h"
 #include "script/LuaManager.h"
 #include "util/FileDigests.h"
 #include "util/Util.h"
+#include "platform/lua/TypeBuilder.h"
+#include "platform/templates/TemplateLibrary.h"
 
 namespace host {
 
@@ -190,7 +192,7 @@ platform::Task GameManager::LoadSetting() {
     Util::Log("Load Setting File...\n" + path);
     std::string bytes;
     if (path.find("://") != std::string::npos) {
-        auto request = GetEngine().Http().Get(path);
+        auto request = platform::HttpClient::Of(GetEngine()).Get(path);
         co_await Wait::For(request);
         if (request->Failed()) {
             Util::LogError("Failed to Load Setting Xml: " + path + "\n" + request->Error());
@@ -220,7 +222,7 @@ void GameManager::ExitGame() {
     Util::Log("Exit Game...");
     mSceneLoaded = GetEngine().sceneLoaded.Subscribe(
         [this](const platform::Scene& scene, platform::LoadSceneMode mode) { OnSceneLoaded(scene, mode); });
-    GetEngine().LoadScene(0);
+    platform::TemplateLibrary::Of(GetEngine()).LoadScene(0);
 }
 
 void GameManager::OnSceneLoaded(const platform::Scene&, platform::LoadSceneMode) {
@@ -248,7 +250,7 @@ platform::Task GameManager::LoadConfig() {
     const std::string url = AppConst::ConfigPath() + Stamp();
     Util::Log("Load Config File: " + url);
     UpdateView(LANG[0], 0);
-    auto request = GetEngine().Http().Get(url);
+    auto request = platform::HttpClient::Of(GetEngine()).Get(url);
     co_await Wait::For(request);
     if (request->Failed()) {
         Util::LogError("Failed to Load Config File: " + url + "\n" + request->Error());
@@ -324,7 +326,7 @@ platform::Task GameManager::ExtractFile() {
 platform::Task GameManager::FetchManifest(std::string url, const char* logLabel, const char* failure,
                                           const char* screen, std::string& text, bool& fetched) {
     Util::Log(logLabel + url);
-    auto request = GetEngine().Http().Get(url);
+    auto request = platform::HttpClient::Of(GetEngine()).Get(url);
     co_await Wait::For(request);
     fetched = !request->Failed();
     if (fetched) {
@@ -385,7 +387,7 @@ platform::Task GameManager::CheckVersion() {
 platform::Task GameManager::Download(std::string baseUrl, const VersionTable& remote,
                                      const std::vector<std::string>& files, const char* label,
                                      const char* failure, std::uint64_t total, std::uint64_t& downloaded) {
-    auto& http = GetEngine().Http();
+    auto& http = platform::HttpClient::Of(GetEngine());
     auto progressOf = [total](std::uint64_t bytes) {
         return total > 0 ? static_cast<float>(static_cast<double>(bytes) / static_cast<double>(total)) : 1.0f;
     };

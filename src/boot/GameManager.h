@@ -9,8 +9,8 @@
 
 #include "core/Manager.h"
 #include "core/PreloadViewData.h"
-#include "platform/Engine.h"
-#include "platform/Task.h"
+#include "platform/scene/Engine.h"
+#include "platform/scene/Task.h"
 
 namespace host {
 

@@ -7,6 +7,7 @@
 #include "lang/LangManager.h"
 #include "layers/LayerManager.h"
 #include "net/NetworkManager.h"
+#include "platform/lua/TypeBuilder.h"
 
 namespace host {
 

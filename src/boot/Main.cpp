@@ -6,18 +6,25 @@
 #include "core/AppConst.h"
 #include "core/AppFacade.h"
 #include "core/NotiConst.h"
-#include "platform/Device.h"
+#include "platform/device/Device.h"
 #include "script/MixHelper.h"
+#include "platform/lua/TypeBuilder.h"
 
 namespace host {
 
 HOST_DESCRIBE(Main) {}
+
+namespace {
 
 void RegisterBootCommands(AppFacade& facade) {
     facade.RegisterCommand<SplashCommand>(NotiConst::SPLASH);
     facade.RegisterCommand<PreloadCommand>(NotiConst::PRELOAD);
     facade.RegisterCommand<StartupCommand>(NotiConst::STARTUP);
 }
+
+const bool kBootCommands = AppFacade::AddSetup(&RegisterBootCommands);
+
+}  // namespace
 
 void Main::Start() {
     AppFacade& facade = AppFacade::Instance();

@@ -4,13 +4,14 @@
 #include "core/NotiConst.h"
 #include "layers/LayerManager.h"
 #include "util/Util.h"
+#include "platform/templates/TemplateLibrary.h"
 
 namespace host {
 
 void PreloadMediator::Show(LayerManager& layer) {
     platform::Transform* root = layer.UIRoot();
     platform::SceneObject* screen =
-        platform::Engine::Current().InstantiateBuiltin("PreloadView", root ? &root->Owner() : nullptr);
+        platform::TemplateLibrary::Of(platform::Engine::Current()).Instantiate("PreloadView", root ? &root->Owner() : nullptr);
     auto* view = screen ? screen->GetComponent<PreloadView>() : nullptr;
     if (!view) {
         Util::LogError("The PreloadView template has no PreloadView component");

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "core/PreloadViewData.h"
+#include "platform/lua/TypeBuilder.h"
 
 namespace host {
 

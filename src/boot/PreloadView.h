@@ -1,8 +1,8 @@
 #pragma once
 
 #include "core/BaseView.h"
-#include "platform/Image.h"
-#include "platform/Text.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/Text.h"
 
 namespace host {
 

@@ -4,7 +4,8 @@
 #include "core/AppFacade.h"
 #include "core/NotiConst.h"
 #include "layers/LayerManager.h"
-#include "platform/CanvasGroup.h"
+#include "platform/ui/CanvasGroup.h"
+#include "platform/templates/TemplateLibrary.h"
 #include "util/Util.h"
 
 namespace host {
@@ -18,7 +19,7 @@ void SplashCommand::Execute(const Notification&) {
         return;
     }
     auto& engine = platform::Engine::Current();
-    platform::SceneObject* splash = engine.InstantiateBuiltin("SplashView", layer->UIRoot() ? &layer->UIRoot()->Owner() : nullptr);
+    platform::SceneObject* splash = platform::TemplateLibrary::Of(engine).Instantiate("SplashView", layer->UIRoot() ? &layer->UIRoot()->Owner() : nullptr);
     platform::SceneObject* groupObject = splash ? splash->Find("Group") : nullptr;
     auto* group = groupObject ? groupObject->GetComponent<platform::CanvasGroup>() : nullptr;
     if (!group) {
@@ -29,9 +30,9 @@ void SplashCommand::Execute(const Notification&) {
     }
     // Fully visible from 0.5 s to 2 s, gone at 2.5 s.
     group->alpha = 0;
-    engine.Tweens().Fade(*group, 1, 0.5);
+    group->Fade(1, 0.5);
     platform::Ref<platform::SceneObject> splashRef = splash;
-    engine.Tweens().Fade(*group, 0, 0.5).SetDelay(2).OnComplete([splashRef] {
+    group->Fade(0, 0.5).SetDelay(2).OnComplete([splashRef] {
         if (auto* s = splashRef.Get()) s->GetEngine().Destroy(*s);
         AppFacade::Instance().SendNotification(NotiConst::PRELOAD);
     });

@@ -1,9 +1,10 @@
 #include "core/AppConst.h"
 
 #include "core/Config.h"
-#include "platform/Device.h"
-#include "platform/Log.h"
-#include "platform/TypeInfo.h"
+#include "platform/device/Device.h"
+#include "platform/base/Log.h"
+#include "platform/object/TypeInfo.h"
+#include "platform/lua/TypeBuilder.h"
 
 #include <fstream>
 #include <nlohmann/json.hpp>

@@ -5,8 +5,9 @@
 
 #include "core/NotiConst.h"
 #include "core/HostLog.h"
-#include "platform/TypeInfo.h"
+#include "platform/object/TypeInfo.h"
 #include "platform/lua/LuaRef.h"
+#include "platform/lua/TypeBuilder.h"
 
 namespace host {
 namespace {
@@ -47,12 +48,28 @@ AppFacade& AppFacade::Make() {
     return *facade;
 }
 
+namespace {
+
+std::vector<void (*)(AppFacade&)>& Setups() {
+    static std::vector<void (*)(AppFacade&)> setups;  // filled while the program starts
+    return setups;
+}
+
+}  // namespace
+
+bool AppFacade::AddSetup(void (*setup)(AppFacade&)) {
+    Setups().push_back(setup);
+    return true;
+}
+
+AppFacade::AppFacade() {
+    for (auto* setup : Setups()) setup(*this);
+}
+
 void AppFacade::Reset() {
     std::lock_guard lock(gInstanceLock);
     delete sInstance.exchange(nullptr);
 }
-
-AppFacade::AppFacade() { RegisterBootCommands(*this); }
 
 void AppFacade::Startup(platform::SceneObject& main) {
     LogInfo("Facade Startup.");

@@ -13,8 +13,8 @@
 #include "core/Command.h"
 #include "core/IManager.h"
 #include "core/Mediator.h"
-#include "platform/Engine.h"
-#include "platform/SceneObject.h"
+#include "platform/scene/Engine.h"
+#include "platform/scene/SceneObject.h"
 
 namespace host {
 
@@ -29,6 +29,9 @@ public:
     }
     // Forgets everything, for a new engine in the same process (tests).
     static void Reset();
+    // Runs `setup` on every facade as it is made, before anything else sees
+    // it: the folders above core bind their commands so, as the program starts.
+    static bool AddSetup(void (*setup)(AppFacade&));
 
     void Startup(platform::SceneObject& main);
     platform::SceneObject* MainObject() const { return mMainObject.Get(); }
@@ -101,9 +104,5 @@ private:
     std::map<std::string, std::shared_ptr<Mediator>> mMediators;
     std::map<std::string, std::vector<Observer>> mObservers;
 };
-
-// Binds "Splash", "Preload" and "Startup" to their commands when the facade
-// is made; defined with the boot commands, which live above this folder.
-void RegisterBootCommands(AppFacade& facade);
 
 }  // namespace host

@@ -2,9 +2,10 @@
 
 #include <ranges>
 
-#include "platform/Log.h"
-#include "platform/Strings.h"
-#include "platform/TypeInfo.h"
+#include "platform/base/Log.h"
+#include "platform/base/Strings.h"
+#include "platform/object/TypeInfo.h"
+#include "platform/lua/TypeBuilder.h"
 
 namespace host {
 

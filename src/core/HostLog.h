@@ -3,7 +3,7 @@
 #include <string_view>
 
 #include "core/AppConst.h"
-#include "platform/Log.h"
+#include "platform/base/Log.h"
 
 namespace host {
 

@@ -1,6 +1,7 @@
 #include "core/Manager.h"
 
 #include "core/AppFacade.h"
+#include "platform/lua/TypeBuilder.h"
 
 namespace host {
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/IManager.h"
-#include "platform/Component.h"
+#include "platform/scene/Component.h"
 
 namespace host {
 

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "core/Notification.h"
-#include "platform/Component.h"
+#include "platform/scene/Component.h"
 
 namespace host {
 

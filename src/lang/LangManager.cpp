@@ -1,10 +1,11 @@
 #include "lang/LangManager.h"
 
 #include "core/AppConst.h"
-#include "platform/Device.h"
-#include "platform/Engine.h"
-#include "platform/PersistentStore.h"
+#include "platform/device/Device.h"
+#include "platform/scene/Engine.h"
+#include "platform/io/PersistentStore.h"
 #include "util/Util.h"
+#include "platform/lua/TypeBuilder.h"
 
 namespace host {
 

@@ -1,8 +1,10 @@
 #include "layers/LayerManager.h"
 
-#include "platform/CanvasScaler.h"
-#include "platform/Engine.h"
+#include "platform/ui/CanvasScaler.h"
+#include "platform/scene/Engine.h"
 #include "util/Util.h"
+#include "platform/lua/TypeBuilder.h"
+#include "platform/templates/TemplateLibrary.h"
 
 namespace host {
 
@@ -69,7 +71,7 @@ void LayerManager::Adjust(float pixel) {
 }
 
 void LayerManager::AddOverlay(const char* templateName) {
-    mAdjustor = GetEngine().InstantiateBuiltin(templateName, mUIRoot ? &mUIRoot->Owner() : nullptr);
+    mAdjustor = platform::TemplateLibrary::Of(GetEngine()).Instantiate(templateName, mUIRoot ? &mUIRoot->Owner() : nullptr);
 }
 
 void LayerManager::SetLayerOffsets(Vec2 offsetMax, Vec2 offsetMin) {

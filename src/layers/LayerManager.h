@@ -1,9 +1,9 @@
 #pragma once
 
 #include "core/Manager.h"
-#include "platform/Math.h"
-#include "platform/SceneObject.h"
-#include "platform/UIRect.h"
+#include "platform/base/Math.h"
+#include "platform/scene/SceneObject.h"
+#include "platform/ui/UIRect.h"
 
 namespace host {
 

@@ -2,7 +2,8 @@
 
 #include "core/AppFacade.h"
 #include "layers/LayerManager.h"
-#include "platform/Transform.h"
+#include "platform/scene/Transform.h"
+#include "platform/lua/TypeBuilder.h"
 
 namespace host {
 

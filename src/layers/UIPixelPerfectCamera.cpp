@@ -2,9 +2,10 @@
 
 #include <cstdio>
 
-#include "platform/Camera.h"
-#include "platform/Device.h"
+#include "platform/scene/Camera.h"
+#include "platform/device/Device.h"
 #include "util/Util.h"
+#include "platform/lua/TypeBuilder.h"
 
 namespace host {
 

@@ -9,10 +9,11 @@
 
 #include "util/Zip.h"
 #include "core/NotiConst.h"
-#include "platform/Device.h"
-#include "platform/Log.h"
-#include "platform/PackageReader.h"
-#include "platform/ZipReader.h"
+#include "platform/device/Device.h"
+#include "platform/base/Log.h"
+#include "platform/io/PackageReader.h"
+#include "platform/io/ZipReader.h"
+#include "platform/lua/TypeBuilder.h"
 
 namespace host {
 namespace {

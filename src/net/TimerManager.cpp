@@ -4,7 +4,8 @@
 #include <sstream>
 
 #include "core/AppConst.h"
-#include "platform/Log.h"
+#include "platform/base/Log.h"
+#include "platform/lua/TypeBuilder.h"
 
 namespace host {
 namespace {

@@ -2,8 +2,8 @@
 
 #include <memory>
 
-#include "platform/Component.h"
-#include "platform/Engine.h"
+#include "platform/scene/Component.h"
+#include "platform/scene/Engine.h"
 #include "platform/lua/LuaFunction.h"
 #include "platform/lua/LuaState.h"
 #include "script/LuaLooper.h"

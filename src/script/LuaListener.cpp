@@ -2,7 +2,8 @@
 
 #include <utility>
 
-#include "platform/SceneObject.h"
+#include "platform/scene/SceneObject.h"
+#include "platform/lua/TypeBuilder.h"
 
 namespace host {
 namespace {

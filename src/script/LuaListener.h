@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/Component.h"
+#include "platform/scene/Component.h"
 #include "platform/lua/LuaFunction.h"
 #include "platform/lua/LuaRef.h"
 

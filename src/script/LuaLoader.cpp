@@ -5,7 +5,7 @@
 #include <filesystem>
 
 #include "core/AppConst.h"
-#include "platform/Files.h"
+#include "platform/base/Files.h"
 
 namespace host {
 namespace {

@@ -1,6 +1,7 @@
 #include "script/LuaLooper.h"
 
-#include "platform/Engine.h"
+#include "platform/scene/Engine.h"
+#include "platform/lua/TypeBuilder.h"
 
 namespace host {
 

@@ -8,6 +8,7 @@
 #include "core/AppFacade.h"
 #include "platform/lua/StructLibrary.h"
 #include "script/LuaConst.h"
+#include "platform/lua/TypeBuilder.h"
 
 extern "C" {
 int luaopen_lpeg(lua_State* L);

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "core/IManager.h"
-#include "platform/Task.h"
+#include "platform/scene/Task.h"
 #include "script/LuaClient.h"
 #include "script/LuaLoader.h"
 

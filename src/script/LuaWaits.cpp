@@ -3,7 +3,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "platform/Task.h"
+#include "platform/scene/Task.h"
 #include "script/LuaClient.h"
 
 namespace host {

@@ -3,8 +3,8 @@
 #include <stdexcept>
 
 #include "core/AppConst.h"
-#include "platform/Device.h"
-#include "platform/PackageReader.h"
+#include "platform/device/Device.h"
+#include "platform/io/PackageReader.h"
 #include "util/AesTool.h"
 #include "util/CipherError.h"
 #include "util/Util.h"

@@ -5,7 +5,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/Task.h"
+#include "platform/scene/Task.h"
 
 namespace host {
 

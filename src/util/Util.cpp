@@ -2,15 +2,16 @@
 
 #include "core/AppConst.h"
 #include "core/HostLog.h"
-#include "platform/Armature.h"
-#include "platform/ArmatureFactory.h"
-#include "platform/Device.h"
-#include "platform/Engine.h"
-#include "platform/Log.h"
-#include "platform/Strings.h"
-#include "platform/VideoPlayer.h"
+#include "platform/scene/Armature.h"
+#include "platform/scene/ArmatureFactory.h"
+#include "platform/device/Device.h"
+#include "platform/scene/Engine.h"
+#include "platform/base/Log.h"
+#include "platform/base/Strings.h"
+#include "platform/backend/Backend.h"
 #include "platform/lua/LuaRef.h"
 #include "util/Utf16.h"
+#include "platform/lua/TypeBuilder.h"
 
 #include <openssl/evp.h>
 
@@ -52,6 +53,8 @@ struct Stack<Util::Value> {
 
 namespace host {
 namespace {
+
+constinit Util::ScriptHost gScriptHost;  // set while the program starts, read after
 
 using platform::Component;
 using platform::Device;
@@ -260,6 +263,14 @@ constexpr std::uintmax_t logFileLimit = 2'097'152;  // 2 MiB
 
 }  // namespace
 
+void Util::SetScriptHost(ScriptHost host) { gScriptHost = host; }
+
+platform::lua::LuaState* Util::ScriptState() { return gScriptHost.state ? gScriptHost.state() : nullptr; }
+
+void Util::ClearMemory() {
+    if (gScriptHost.clearMemory) gScriptHost.clearMemory();
+}
+
 HOST_DESCRIBE_STATIC(Util) {
     using PlayOnce = void (*)(SceneObject*);
     using PlayTimes = void (*)(SceneObject*, int, std::function<void()>);
@@ -298,8 +309,8 @@ HOST_DESCRIBE_STATIC(Util) {
         .StaticProperty("NetAvailable", &Util::NetAvailable)
         .StaticProperty("IsWifi", &Util::IsWifi)
         .Static<&Util::CopyText>("CopyText")
-        .Static("CallLuaFunction", &CallLuaFunction)
-        .Static("InvokeLuaFunction", &InvokeLuaFunction);
+        .Static("CallLuaFunction", &CallLuaFunction, "(string name, any...)")
+        .Static("InvokeLuaFunction", &InvokeLuaFunction, "(string name, any...): any");
 }
 
 std::int32_t Util::Int(const Value& o) { return ToInteger<std::int32_t>(o, "Int"); }
@@ -440,7 +451,7 @@ platform::SceneObject* Util::Peer(platform::Transform* trans, std::string_view s
 }
 
 platform::SceneObject* Util::AddChild(platform::SceneObject* parent, const platform::ObjectTemplate& prefab) {
-    return platform::Engine::Current().Instantiate(prefab, parent);
+    return &prefab.Instantiate(platform::Engine::Current(), parent);
 }
 
 platform::Component* Util::Get(platform::SceneObject* go, std::string_view subnode, const platform::TypeInfo& type) {
@@ -472,7 +483,7 @@ platform::Vec2 Util::ScreenPointToWorld(platform::UIRect* parent, platform::Vec2
     return parent ? pos : platform::Vec2{};
 }
 
-void Util::PlayMovie(const std::string& name) { platform::VideoPlayer::Current().PlayFullScreen(name); }
+void Util::PlayMovie(const std::string& name) { platform::Backend::Current().Video().PlayFullScreen(name); }
 
 void Util::PlayDragonBones(platform::SceneObject* go) {
     if (auto* armature = go ? go->GetComponent<platform::Armature>() : nullptr) armature->Play("", -1);

@@ -7,11 +7,11 @@
 #include <utility>
 #include <variant>
 
-#include "platform/Math.h"
-#include "platform/ObjectTemplate.h"
-#include "platform/SceneObject.h"
-#include "platform/Transform.h"
-#include "platform/UIRect.h"
+#include "platform/base/Math.h"
+#include "platform/templates/ObjectTemplate.h"
+#include "platform/scene/SceneObject.h"
+#include "platform/scene/Transform.h"
+#include "platform/ui/UIRect.h"
 #include "platform/lua/LuaFunction.h"
 #include "platform/lua/LuaState.h"
 
@@ -54,8 +54,7 @@ public:
     static std::string GetFileText(const std::string& path);
     static void CreateFolder(const std::string& path);
     // A full collection of the script state, then the assets nobody holds
-    // any more are unloaded. Defined with ScriptState, as it needs the
-    // assets too.
+    // any more are unloaded; nothing without a script host.
     static void ClearMemory();
 
     static void Log(std::string_view str);  // only while AppConst::IsLogger
@@ -142,9 +141,16 @@ public:
     }
 
     // The state of the facade's script host; none without a registered host
-    // or state. Defined with the script host (script/LuaFunctions.cpp), which
-    // sits above this folder.
+    // or state.
     static platform::lua::LuaState* ScriptState();
+
+    // What Util reaches of the script host and the assets, which sit above
+    // util/: the script host registers it as the program starts.
+    struct ScriptHost {
+        platform::lua::LuaState* (*state)() = nullptr;
+        void (*clearMemory)() = nullptr;
+    };
+    static void SetScriptHost(ScriptHost host);
 };
 
 }  // namespace host

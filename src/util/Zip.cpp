@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "core/AppConst.h"
-#include "platform/Log.h"
+#include "platform/base/Log.h"
 #include "util/AesTool.h"
 
 namespace host {

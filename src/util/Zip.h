@@ -5,7 +5,7 @@
 #include <map>
 #include <string>
 
-#include "platform/ZipReader.h"
+#include "platform/io/ZipReader.h"
 
 namespace host {
 

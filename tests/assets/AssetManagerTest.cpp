@@ -11,13 +11,13 @@
 #include <string>
 #include <vector>
 
-#include "boot/HostFixture.h"
-#include "gamepack/GamepackProcess.h"
+#include "support/HostFixture.h"
+#include "support/GamepackProcess.h"
 #include "core/AppConst.h"
 #include "lang/LangManager.h"
-#include "platform/BundleWriter.h"
-#include "platform/Image.h"
-#include "platform/RawImage.h"
+#include "platform/bundle/BundleWriter.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/RawImage.h"
 #include "support/PictureMaker.h"
 #include "util/Util.h"
 
@@ -429,7 +429,7 @@ TEST_F(InitializedAssetManagerTest, TemplatesTakeTheirAssetsFromOtherBundles) {
                                  "Load AssetBundle: " + Cache() + "ui_icon_bag.ab",
                                  "No sprite 'rim' in 'ui/icon/bag/coin.png'",
                                  "Load Asset 'ui/icon/bag/lost.png' Failed!!"}));
-    platform::SceneObject* object = engine->Instantiate(*shopAsset->Template());
+    platform::SceneObject* object = &shopAsset->Template()->Instantiate(*engine);
     ASSERT_NE(object, nullptr);
     const auto texture = object->GetComponent<platform::RawImage>()->texture;
     ASSERT_NE(texture, nullptr);
@@ -457,7 +457,7 @@ TEST_F(AssetManagerTest, TheExampleBadgeLoadsWithItsCoinFromTheIconSheet) {
     const auto badge = assets->LoadAsset("ui/home/badge.prefab");
     ASSERT_TRUE(badge);
     EXPECT_THAT(Open(), ElementsAre(Pair("icons.ab", 1), Pair("ui.ab", 1)));
-    platform::SceneObject* object = engine->Instantiate(*badge->Template());
+    platform::SceneObject* object = &badge->Template()->Instantiate(*engine);
     ASSERT_NE(object, nullptr);
     const auto& coin = object->Find("Coin")->GetComponent<platform::Image>()->sprite;
     ASSERT_NE(coin, nullptr);

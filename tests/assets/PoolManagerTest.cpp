@@ -8,11 +8,12 @@
 #include <utility>
 #include <vector>
 
-#include "boot/HostFixture.h"
-#include "platform/EngineFixture.h"  // readable vectors in failures
-#include "platform/Engine.h"
-#include "platform/Log.h"
-#include "platform/ObjectTemplate.h"
+#include "support/HostFixture.h"
+#include "support/EngineFixture.h"  // readable vectors in failures
+#include "platform/scene/Engine.h"
+#include "platform/base/Log.h"
+#include "platform/templates/ObjectTemplate.h"
+#include "platform/templates/TemplateLibrary.h"
 
 namespace host {
 namespace {
@@ -241,7 +242,7 @@ TEST_F(PoolManagerTest, ThePoolsSurviveASceneReloadWithTheHostObject) {
     const Ref<SceneObject> root = &pools->PoolRootObject().Owner();
     engine->DontDestroyOnLoad(Host());
 
-    ASSERT_TRUE(engine->LoadScene(0));
+    ASSERT_TRUE(platform::TemplateLibrary::Of(*engine).LoadScene(0));
     RunFrames(1);
 
     ASSERT_TRUE(root);

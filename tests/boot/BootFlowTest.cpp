@@ -4,12 +4,12 @@
 #include <fstream>
 #include <set>
 
-#include "boot/BootFlowFixture.h"
+#include "support/BootFlowFixture.h"
 #include "boot/GameManager.h"
 #include "core/AppFacade.h"
 #include "net/ThreadManager.h"
 #include "core/AppConst.h"
-#include "platform/PersistentStore.h"
+#include "platform/io/PersistentStore.h"
 #include "util/Util.h"
 
 namespace host::test {

@@ -12,7 +12,7 @@
 #include "assets/PoolManager.h"
 #include "audio/AudioManager.h"
 #include "boot/GameManager.h"
-#include "boot/HostFixture.h"
+#include "support/HostFixture.h"
 #include "boot/PreloadMediator.h"
 #include "boot/PreloadView.h"
 #include "core/AppConst.h"
@@ -21,9 +21,10 @@
 #include "net/NetworkManager.h"
 #include "net/ThreadManager.h"
 #include "net/TimerManager.h"
-#include "platform/CanvasGroup.h"
-#include "platform/Device.h"
+#include "platform/ui/CanvasGroup.h"
+#include "platform/device/Device.h"
 #include "script/LuaManager.h"
+#include "platform/templates/TemplateLibrary.h"
 
 namespace host {
 namespace {
@@ -145,7 +146,7 @@ TEST_F(MainTest, LoadingTheFirstSceneAgainLeavesTheRunningHostAlone) {
     const auto components = ComponentNames(*host);
     log->Clear();
 
-    ASSERT_TRUE(engine->LoadScene(0));
+    ASSERT_TRUE(platform::TemplateLibrary::Of(*engine).LoadScene(0));
     EXPECT_EQ(Roots("Main").size(), 2u);
     RunFrames(1);
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "boot/BootFlowFixture.h"
+#include "support/BootFlowFixture.h"
 #include "support/NginxServer.h"
 
 namespace host::test {

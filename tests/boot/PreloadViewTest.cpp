@@ -6,12 +6,13 @@
 
 #include <gtest/gtest.h>
 
-#include "boot/HostFixture.h"
+#include "support/HostFixture.h"
 #include "boot/PreloadMediator.h"
 #include "core/NotiConst.h"
 #include "core/PreloadViewData.h"
-#include "platform/Image.h"
-#include "platform/Text.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/Text.h"
+#include "platform/templates/TemplateLibrary.h"
 
 namespace host {
 namespace {
@@ -24,7 +25,7 @@ class PreloadViewTest : public test::HostFixture {
 protected:
     void SetUp() override {
         HostFixture::SetUp();
-        screen = engine->InstantiateBuiltin("PreloadView");
+        screen = platform::TemplateLibrary::Of(*engine).Instantiate("PreloadView");
         ASSERT_NE(screen, nullptr);
         view = screen->GetComponent<PreloadView>();
         ASSERT_NE(view, nullptr);

@@ -4,10 +4,10 @@
 
 #include <gtest/gtest.h>
 
-#include "boot/BootFlowFixture.h"
+#include "support/BootFlowFixture.h"
 #include "boot/GameManager.h"
 #include "core/AppFacade.h"
-#include "platform/SceneObject.h"
+#include "platform/scene/SceneObject.h"
 #include "script/LuaManager.h"
 
 namespace host {

@@ -11,7 +11,7 @@
 #include "assets/PoolManager.h"
 #include "audio/AudioManager.h"
 #include "boot/GameManager.h"
-#include "boot/HostFixture.h"
+#include "support/HostFixture.h"
 #include "boot/PreloadMediator.h"
 #include "core/AppConst.h"
 #include "core/NotiConst.h"

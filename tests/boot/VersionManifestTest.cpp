@@ -8,10 +8,11 @@
 
 #include "boot/GameManager.h"
 #include "core/AppConst.h"
-#include "platform/Engine.h"
-#include "platform/Log.h"
+#include "platform/scene/Engine.h"
+#include "platform/base/Log.h"
 #include "support/DeviceFixture.h"
 #include "util/Util.h"
+#include "platform/lua/TypeBuilder.h"
 
 namespace host {
 namespace {

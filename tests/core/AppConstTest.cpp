@@ -1,7 +1,7 @@
 #include "core/AppConst.h"
 
 #include "core/Config.h"
-#include "platform/Log.h"
+#include "platform/base/Log.h"
 #include "support/DeviceFixture.h"
 
 #include <gtest/gtest.h>

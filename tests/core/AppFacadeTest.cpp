@@ -10,9 +10,10 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "boot/HostFixture.h"
+#include "support/HostFixture.h"
 #include "core/Manager.h"
 #include "layers/LayerManager.h"
+#include "platform/lua/TypeBuilder.h"
 
 namespace host {
 namespace {

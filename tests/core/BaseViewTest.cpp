@@ -6,10 +6,11 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "platform/Engine.h"
-#include "platform/Graphic.h"
-#include "platform/Image.h"
-#include "platform/Text.h"
+#include "platform/scene/Engine.h"
+#include "platform/ui/Graphic.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/Text.h"
+#include "platform/lua/TypeBuilder.h"
 
 namespace host {
 namespace {

@@ -1,6 +1,6 @@
 #include "core/Config.h"
 
-#include "platform/Log.h"
+#include "platform/base/Log.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "TestSupport.h"
+#include "support/TestSupport.h"
 #include "core/AppConst.h"
-#include "gamepack/GamepackProcess.h"
+#include "support/GamepackProcess.h"
 #include "util/AesTool.h"
 
 #include <gtest/gtest.h>

@@ -3,9 +3,9 @@
 #include <filesystem>
 #include <string>
 
-#include "TestSupport.h"
-#include "gamepack/GamepackProcess.h"
-#include "platform/BundleFile.h"
+#include "support/TestSupport.h"
+#include "support/GamepackProcess.h"
+#include "platform/bundle/BundleFile.h"
 #include "support/PictureMaker.h"
 
 namespace host {

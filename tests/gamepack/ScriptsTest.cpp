@@ -11,11 +11,11 @@
 #include <vector>
 
 #include "assets/AssetManager.h"
-#include "boot/HostFixture.h"
+#include "support/HostFixture.h"
 #include "core/AppConst.h"
-#include "gamepack/GamepackProcess.h"
-#include "platform/BundleFile.h"
-#include "platform/Device.h"
+#include "support/GamepackProcess.h"
+#include "platform/bundle/BundleFile.h"
+#include "platform/device/Device.h"
 #include "script/LuaLoader.h"
 #include "script/MixHelper.h"
 

@@ -1,5 +1,5 @@
-#include "TestSupport.h"
-#include "gamepack/GamepackProcess.h"
+#include "support/TestSupport.h"
+#include "support/GamepackProcess.h"
 
 #include <arpa/inet.h>
 #include <httplib.h>

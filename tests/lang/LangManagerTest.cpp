@@ -2,9 +2,9 @@
 
 #include "core/AppConst.h"
 #include "lang/LangManager.h"
-#include "platform/Engine.h"
-#include "platform/Log.h"
-#include "platform/PersistentStore.h"
+#include "platform/scene/Engine.h"
+#include "platform/base/Log.h"
+#include "platform/io/PersistentStore.h"
 #include "support/DeviceFixture.h"
 
 namespace host {

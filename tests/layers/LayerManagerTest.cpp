@@ -6,10 +6,10 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "boot/HostFixture.h"
-#include "platform/CanvasScaler.h"
-#include "platform/Log.h"
-#include "platform/UIRect.h"
+#include "support/HostFixture.h"
+#include "platform/ui/CanvasScaler.h"
+#include "platform/base/Log.h"
+#include "platform/ui/UIRect.h"
 
 namespace host {
 namespace {

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "boot/HostFixture.h"
-#include "platform/Transform.h"
+#include "support/HostFixture.h"
+#include "platform/scene/Transform.h"
 
 namespace host {
 namespace {

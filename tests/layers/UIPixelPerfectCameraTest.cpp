@@ -5,8 +5,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "boot/HostFixture.h"
-#include "platform/Camera.h"
+#include "support/HostFixture.h"
+#include "platform/scene/Camera.h"
 
 namespace host {
 namespace {

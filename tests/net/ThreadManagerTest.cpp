@@ -17,8 +17,8 @@
 
 #include "core/AppConst.h"
 #include "core/NotiConst.h"
-#include "platform/Engine.h"
-#include "platform/Log.h"
+#include "platform/scene/Engine.h"
+#include "platform/base/Log.h"
 #include "support/DeviceFixture.h"
 #include "support/ZipMaker.h"
 #include "util/AesTool.h"

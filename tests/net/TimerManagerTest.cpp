@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/Engine.h"
-#include "platform/Log.h"
+#include "platform/scene/Engine.h"
+#include "platform/base/Log.h"
 
 namespace host {
 namespace {

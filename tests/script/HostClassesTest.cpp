@@ -5,14 +5,14 @@
 
 #include "core/AppConst.h"
 #include "core/Config.h"
-#include "platform/CanvasGroup.h"
-#include "platform/Image.h"
-#include "platform/Log.h"
-#include "platform/SceneObject.h"
-#include "platform/Text.h"
-#include "platform/Transform.h"
-#include "platform/UIRect.h"
-#include "script/ScriptFixture.h"
+#include "platform/ui/CanvasGroup.h"
+#include "platform/ui/Image.h"
+#include "platform/base/Log.h"
+#include "platform/scene/SceneObject.h"
+#include "platform/ui/Text.h"
+#include "platform/scene/Transform.h"
+#include "platform/ui/UIRect.h"
+#include "support/ScriptFixture.h"
 
 namespace host {
 namespace {
@@ -58,7 +58,7 @@ TEST_F(HostClassesTest, ComponentsByClassName) {
 }
 
 TEST_F(HostClassesTest, InstantiatedTemplatesGoUnderTheParent) {
-    SceneObject& layer = engine.CreateUIObject("layer");
+    SceneObject& layer = CreateUIObject(engine, "layer");
     SetGlobal("layer", &layer.GetTransform());
     Run("view = SceneObject.Instantiate('PreloadView', layer)");
     EXPECT_TRUE(Eval<bool>("view.transform.parent == layer and view.transform:Find('Progress/Text') ~= nil"));
@@ -66,7 +66,7 @@ TEST_F(HostClassesTest, InstantiatedTemplatesGoUnderTheParent) {
 }
 
 TEST_F(HostClassesTest, ScriptsMakeObjectsWithATransformOrAUIRectangle) {
-    SceneObject& layer = engine.CreateUIObject("layer");
+    SceneObject& layer = CreateUIObject(engine, "layer");
     SetGlobal("layer", &layer.GetTransform());
     Run("panel = SceneObject.NewUI('panel', layer); panel.transform.sizeDelta = {x = 40, y = 20}\n"
         "loose = SceneObject.New('loose', nil)");
@@ -88,9 +88,9 @@ TEST_F(HostClassesTest, ParentsKeepTheWorldPlaceOnlyWhenAsked) {
 }
 
 TEST_F(HostClassesTest, UIElementsTakeScriptValues) {
-    SceneObject& go = engine.CreateUIObject("panel");
+    SceneObject& go = CreateUIObject(engine, "panel");
     auto* image = go.AddComponent<platform::Image>();
-    auto* text = engine.CreateUIObject("label", &go).AddComponent<platform::Text>();
+    auto* text = CreateUIObject(engine, "label", &go).AddComponent<platform::Text>();
     SetGlobal("panel", &go);
     Run(R"(
         local rect = panel.transform
@@ -150,9 +150,9 @@ TEST_F(AppConstScriptTest, ScriptsReadAndSetTheConstantsAndTheConfigTable) {
 }
 
 TEST_F(HostClassesTest, UtilTakesScriptValuesAndObjects) {
-    SceneObject& root = engine.CreateUIObject("root");
-    SceneObject& a = engine.CreateUIObject("a", &root);
-    engine.CreateUIObject("b", &root).AddComponent<platform::Image>();
+    SceneObject& root = CreateUIObject(engine, "root");
+    SceneObject& a = CreateUIObject(engine, "a", &root);
+    CreateUIObject(engine, "b", &root).AddComponent<platform::Image>();
     SetGlobal("a", a.AddComponent<platform::CanvasGroup>());
     const struct {
         const char* expression;

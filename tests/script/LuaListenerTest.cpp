@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/SceneObject.h"
-#include "platform/Transform.h"
-#include "script/ScriptFixture.h"
+#include "platform/scene/SceneObject.h"
+#include "platform/scene/Transform.h"
+#include "support/ScriptFixture.h"
 
 namespace host {
 namespace {

@@ -11,10 +11,10 @@
 #include <vector>
 
 #include "assets/AssetManager.h"
-#include "boot/HostFixture.h"
+#include "support/HostFixture.h"
 #include "core/AppConst.h"
-#include "platform/BundleWriter.h"
-#include "platform/Device.h"
+#include "platform/bundle/BundleWriter.h"
+#include "platform/device/Device.h"
 
 namespace host {
 namespace {

@@ -8,10 +8,11 @@
 #include <stdexcept>
 #include <string>
 
-#include "boot/HostFixture.h"
+#include "support/HostFixture.h"
 #include "core/AppConst.h"
-#include "platform/Device.h"
+#include "platform/device/Device.h"
 #include "util/AesTool.h"
+#include "platform/templates/TemplateLibrary.h"
 
 namespace host {
 namespace {
@@ -106,7 +107,7 @@ TEST_F(MixHelperTest, StartUpLoadsTheTable) {
 
 TEST_F(MixHelperTest, ABadTableEndsTheStartUp) {
     WriteTable("Script|bound\nlonely");
-    ASSERT_TRUE(engine->LoadScene(0));
+    ASSERT_TRUE(platform::TemplateLibrary::Of(*engine).LoadScene(0));
     engine->RunFrame(kFrame);
     EXPECT_EQ(Facade().MainObject(), nullptr);
     EXPECT_TRUE(log->Contains("Start of Main on Main: Bad name table data.txt: line 2 has fewer than two fields"));

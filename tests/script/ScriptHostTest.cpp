@@ -1,10 +1,10 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "platform/SceneObject.h"
+#include "platform/scene/SceneObject.h"
 #include "platform/lua/LuaError.h"
 #include "script/LuaLooper.h"
-#include "script/ScriptHostFixture.h"
+#include "support/ScriptHostFixture.h"
 
 namespace host {
 namespace {

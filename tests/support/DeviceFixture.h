@@ -1,7 +1,7 @@
 #pragma once
 
-#include "TestSupport.h"
-#include "platform/Device.h"
+#include "support/TestSupport.h"
+#include "platform/device/Device.h"
 
 #include <gtest/gtest.h>
 

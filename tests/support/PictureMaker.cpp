@@ -5,7 +5,7 @@
 #include <stdexcept>
 #include <vector>
 
-#include "platform/desktop/SdlPtr.h"
+#include "platform/backend/desktop/SdlPtr.h"
 
 namespace host::test {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "platform/Texture.h"
+#include "platform/graphics/Texture.h"
 
 namespace host::test {
 

@@ -4,7 +4,7 @@
 #include <map>
 
 #include "assets/BundleNames.h"
-#include "platform/BundleWriter.h"
+#include "platform/bundle/BundleWriter.h"
 #include "script/LuaLoader.h"
 
 namespace host::test {

@@ -3,16 +3,18 @@
 #include <string>
 #include <vector>
 
-#include "platform/Armature.h"
-#include "platform/ArmatureFactory.h"
-#include "platform/Canvas.h"
-#include "platform/CanvasScaler.h"
-#include "platform/Engine.h"
-#include "platform/Image.h"
-#include "platform/Log.h"
-#include "platform/Text.h"
+#include "platform/scene/Armature.h"
+#include "platform/scene/ArmatureFactory.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/CanvasScaler.h"
+#include "platform/scene/Engine.h"
+#include "platform/ui/Image.h"
+#include "platform/base/Log.h"
+#include "platform/ui/Text.h"
 #include "support/DeviceFixture.h"
 #include "util/Util.h"
+#include "platform/lua/TypeBuilder.h"
+#include "platform/ui/UIRect.h"
 
 namespace host {
 namespace {
@@ -115,10 +117,10 @@ TEST_F(UtilHierarchy, ScreenPointsLandInTheRectangleOfAnOverlayCanvas) {
         f.screenWidth = 1080;
         f.screenHeight = 1920;
     });
-    auto& canvas = engine.CreateUIObject("Canvas");
+    auto& canvas = CreateUIObject(engine, "Canvas");
     canvas.AddComponent<platform::Canvas>();
     canvas.AddComponent<platform::CanvasScaler>()->referenceResolution = {720, 1280};
-    auto& panel = engine.CreateUIObject("Panel", &canvas);
+    auto& panel = CreateUIObject(engine, "Panel", &canvas);
     auto* rect = static_cast<platform::UIRect*>(&panel.GetTransform());
     rect->anchoredPosition = {100, 0};
     // The screen centre is the canvas centre; the panel sits 100 units (150 px) right of it.

@@ -4,7 +4,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "boot/HostFixture.h"
+#include "support/HostFixture.h"
 #include "core/Mediator.h"
 #include "platform/lua/LuaError.h"
 #include "platform/lua/LuaRef.h"

@@ -1,7 +1,7 @@
 #include "util/Util.h"
 
 #include "core/AppConst.h"
-#include "platform/Log.h"
+#include "platform/base/Log.h"
 #include "support/DeviceFixture.h"
 
 #include <gtest/gtest.h>

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "core/AppConst.h"
-#include "platform/Log.h"
+#include "platform/base/Log.h"
 #include "support/DeviceFixture.h"
 #include "support/ZipMaker.h"
 #include "util/AesTool.h"

@@ -12,7 +12,7 @@
 #include "StaticServer.h"
 #include "UsageError.h"
 #include "core/AppConst.h"
-#include "platform/Files.h"
+#include "platform/base/Files.h"
 
 #include <CLI/CLI.hpp>
 

@@ -3,7 +3,7 @@
 #include <functional>
 #include <string>
 
-#include "platform/TypeInfo.h"
+#include "platform/object/TypeInfo.h"
 #include "platform/lua/LuaState.h"
 
 namespace host::platform::lua {

@@ -8,6 +8,7 @@
 
 #include "platform/lua/CallDepth.h"
 #include "platform/lua/LuaStack.h"
+#include "platform/object/TypeInfo.h"
 
 // Bound functions: one plain lua_CFunction per C++ function, made at compile
 // time, so a script call costs what a hand-written one does. Every bound
@@ -15,8 +16,6 @@
 // ("Class.Function") and the stack index of its first argument (0 when it
 // converts a result, -1 when it assigns a member).
 namespace host::platform::lua {
-
-using ScriptFunction = int (*)(lua_State*);
 
 // Raises "no form of 'Class.Function' takes N arguments".
 [[noreturn]] void ArgCountError(lua_State* L, int given);
@@ -89,7 +88,24 @@ T& Self(lua_State* L) {
     return *static_cast<T*>(CheckObject(L, 1, T::StaticType(), false));
 }
 
+template <class Args, size_t... I>
+std::string ArgumentsText(std::index_sequence<I...>) {
+    std::string text;
+    ((text += (I ? ", " : "") + ScriptTypeName<std::tuple_element_t<I, Args>>()), ...);
+    return "(" + text + ")";
+}
+
 }  // namespace detail
+
+// The form of a bound function as the script API reference shows it:
+// "(integer, string): SceneObject".
+template <auto F>
+std::string SignatureText() {
+    using Sig = detail::Signature<decltype(F)>;
+    std::string text = detail::ArgumentsText<typename Sig::Args>(std::make_index_sequence<Sig::arity>());
+    if constexpr (!std::is_void_v<typename Sig::Result>) text += ": " + ScriptTypeName<typename Sig::Result>();
+    return text;
+}
 
 template <auto M>
 int MethodThunk(lua_State* L) {

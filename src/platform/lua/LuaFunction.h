@@ -32,6 +32,7 @@ private:
 
 template <>
 struct Stack<LuaFunction> {
+    static std::string ScriptName() { return "function or nil"; }
     static void Push(lua_State* L, const LuaFunction& f) { f.Ref().Push(L); }
     // A function or nil (an empty handle).
     static LuaFunction Check(lua_State* L, int i) {
@@ -44,6 +45,7 @@ struct Stack<LuaFunction> {
 // callback's arguments and converts its first result.
 template <class R, class... A>
 struct Stack<std::function<R(A...)>> {
+    static std::string ScriptName() { return "function or nil"; }
     // Reading one back tells only whether it is set.
     static void Push(lua_State* L, const std::function<R(A...)>& f) {
         if (f)

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "platform/TypeInfo.h"
+#include "platform/object/TypeInfo.h"
 #include "platform/lua/LuaCall.h"
 #include "platform/lua/ObjectBox.h"
 

@@ -11,12 +11,10 @@
 #include <type_traits>
 #include <variant>
 
-#include "platform/Math.h"
-#include "platform/Object.h"
+#include "platform/base/Math.h"
+#include "platform/object/Object.h"
+#include "platform/object/TypeInfo.h"
 
-namespace host::platform {
-class TypeInfo;
-}
 
 // Moving values between C++ and the script stack. Stack<T>::Push puts a T on
 // the stack; Stack<T>::Check reads argument `index` as a T or raises a script
@@ -51,6 +49,7 @@ T OrArgError(lua_State* L, int index, std::optional<T> value, std::string_view e
 
 template <>
 struct Stack<bool> {
+    static std::string ScriptName() { return "boolean"; }
     static void Push(lua_State* L, bool v) { lua_pushboolean(L, v); }
     static std::optional<bool> Try(lua_State* L, int i) {
         if (lua_type(L, i) != LUA_TBOOLEAN) return std::nullopt;
@@ -62,6 +61,7 @@ struct Stack<bool> {
 template <class T>
     requires(std::is_integral_v<T> && !std::is_same_v<T, bool>) || std::is_enum_v<T>
 struct Stack<T> {
+    static std::string ScriptName() { return "integer"; }
     static void Push(lua_State* L, T v) { lua_pushnumber(L, static_cast<lua_Number>(v)); }
     static std::optional<T> Try(lua_State* L, int i) {
         if (lua_type(L, i) != LUA_TNUMBER) return std::nullopt;
@@ -75,6 +75,7 @@ struct Stack<T> {
 template <class T>
     requires std::is_floating_point_v<T>
 struct Stack<T> {
+    static std::string ScriptName() { return "number"; }
     static void Push(lua_State* L, T v) { lua_pushnumber(L, static_cast<lua_Number>(v)); }
     static std::optional<T> Try(lua_State* L, int i) {
         if (lua_type(L, i) != LUA_TNUMBER) return std::nullopt;
@@ -86,6 +87,7 @@ struct Stack<T> {
 // Strings are byte strings both ways: byte payloads cross as they are.
 template <>
 struct Stack<std::string_view> {
+    static std::string ScriptName() { return "string"; }
     static void Push(lua_State* L, std::string_view v) { lua_pushlstring(L, v.data(), v.size()); }
     // Numbers convert, as in the standard library's functions.
     static std::optional<std::string_view> Try(lua_State* L, int i) {
@@ -99,6 +101,7 @@ struct Stack<std::string_view> {
 
 template <>
 struct Stack<std::string> {
+    static std::string ScriptName() { return "string"; }
     static void Push(lua_State* L, const std::string& v) { lua_pushlstring(L, v.data(), v.size()); }
     static std::optional<std::string> Try(lua_State* L, int i) {
         if (auto v = Stack<std::string_view>::Try(L, i)) return std::string(*v);
@@ -109,6 +112,7 @@ struct Stack<std::string> {
 
 template <>
 struct Stack<const char*> {
+    static std::string ScriptName() { return "string"; }
     static void Push(lua_State* L, const char* v) { lua_pushstring(L, v); }
 };
 
@@ -121,6 +125,7 @@ float FieldOf(lua_State* L, int i, const char* name, std::string_view expected, 
 
 template <>
 struct Stack<Vec2> {
+    static std::string ScriptName() { return "Vector2"; }
     static void Push(lua_State* L, Vec2 v) { detail::PushFields(L, {{"x", v.x}, {"y", v.y}}); }
     static Vec2 Check(lua_State* L, int i) {
         return {detail::FieldOf(L, i, "x", "Vector2"), detail::FieldOf(L, i, "y", "Vector2")};
@@ -129,6 +134,7 @@ struct Stack<Vec2> {
 
 template <>
 struct Stack<Vec3> {
+    static std::string ScriptName() { return "Vector3"; }
     static void Push(lua_State* L, Vec3 v) { detail::PushFields(L, {{"x", v.x}, {"y", v.y}, {"z", v.z}}); }
     // A missing z reads as 0, so a 2D vector serves where a 3D one is asked.
     static Vec3 Check(lua_State* L, int i) {
@@ -139,6 +145,7 @@ struct Stack<Vec3> {
 
 template <>
 struct Stack<Color> {
+    static std::string ScriptName() { return "Color"; }
     static void Push(lua_State* L, Color c) { detail::PushFields(L, {{"r", c.r}, {"g", c.g}, {"b", c.b}, {"a", c.a}}); }
     static Color Check(lua_State* L, int i) {
         return {detail::FieldOf(L, i, "r", "Color"), detail::FieldOf(L, i, "g", "Color"),
@@ -152,24 +159,31 @@ concept EngineObject = std::is_base_of_v<Object, T>;
 // Objects cross as weak references; nil is a null pointer.
 template <EngineObject T>
 struct Stack<T*> {
+    static std::string ScriptName() { return T::StaticType().name + " or nil"; }
     static void Push(lua_State* L, T* object) { PushObject(L, object); }
     static T* Check(lua_State* L, int i) { return static_cast<T*>(CheckObject(L, i, T::StaticType(), true)); }
 };
 
 template <EngineObject T>
 struct Stack<T&> {
+    static std::string ScriptName() { return T::StaticType().name; }
     static void Push(lua_State* L, T& object) { PushObject(L, &object); }
     static T& Check(lua_State* L, int i) { return *static_cast<T*>(CheckObject(L, i, T::StaticType(), false)); }
 };
 
 template <EngineObject T>
 struct Stack<Ref<T>> {
+    static std::string ScriptName() { return T::StaticType().name + " or nil"; }
     static void Push(lua_State* L, const Ref<T>& object) { PushObject(L, object.Get()); }
     static Ref<T> Check(lua_State* L, int i) { return Ref<T>(Stack<T*>::Check(L, i)); }
 };
 
 template <class T>
+std::string ScriptTypeName();
+
+template <class T>
 struct Stack<std::optional<T>> {
+    static std::string ScriptName() { return ScriptTypeName<T>() + " or nil"; }
     static void Push(lua_State* L, const std::optional<T>& v) {
         if (v)
             Stack<T>::Push(L, *v);
@@ -187,6 +201,16 @@ struct Stack<std::optional<T>> {
 template <class P>
 using ArgType = std::conditional_t<std::is_lvalue_reference_v<P> && EngineObject<std::remove_cvref_t<P>>,
                                    std::remove_cvref_t<P>&, std::decay_t<P>>;
+
+// How the script API reference names a value of type T: its Stack may say,
+// or it is any script value.
+template <class T>
+std::string ScriptTypeName() {
+    if constexpr (requires { Stack<ArgType<T>>::ScriptName(); })
+        return Stack<ArgType<T>>::ScriptName();
+    else
+        return "any";
+}
 
 template <class T>
 void Push(lua_State* L, T&& value) {

@@ -1,6 +1,6 @@
 #include "platform/lua/LuaState.h"
 
-#include "platform/Log.h"
+#include "platform/base/Log.h"
 #include "platform/lua/LuaError.h"
 
 namespace host::platform::lua {

@@ -5,14 +5,15 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "script/ScriptFixture.h"
-#include "platform/Component.h"
-#include "platform/Log.h"
-#include "platform/SceneObject.h"
+#include "support/ScriptFixture.h"
+#include "platform/scene/Component.h"
+#include "platform/base/Log.h"
+#include "platform/scene/SceneObject.h"
 #include "platform/lua/ClassBinder.h"
 #include "platform/lua/LuaError.h"
 #include "platform/lua/LuaFunction.h"
 #include "platform/lua/LuaState.h"
+#include "platform/lua/TypeBuilder.h"
 
 namespace host::platform {
 namespace {

@@ -1,9 +1,0 @@
-#include "platform/Graphic.h"
-
-namespace host::platform {
-
-HOST_DESCRIBE(Graphic) {
-    type.Field("color", &Graphic::color).Field("raycastTarget", &Graphic::raycastTarget);
-}
-
-}  // namespace host::platform

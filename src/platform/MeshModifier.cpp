@@ -1,7 +1,0 @@
-#include "platform/MeshModifier.h"
-
-namespace host::platform {
-
-HOST_DESCRIBE(MeshModifier) {}
-
-}  // namespace host::platform

@@ -1,0 +1,190 @@
+#include "platform/backend/desktop/Renderer.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/ui/Canvas.h"
+#include "platform/ui/CanvasGroup.h"
+#include "platform/scene/Engine.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/RawImage.h"
+#include "platform/ui/Text.h"
+#include "platform/ui/TextLayout.h"
+#include "platform/graphics/Texture.h"
+#include "platform/ui/UIRect.h"
+#include "platform/backend/desktop/TtfFont.h"
+
+namespace host::platform::desktop {
+namespace {
+
+const Canvas* EnabledCanvas(const SceneObject& object) {
+    const auto* canvas = object.GetComponent<Canvas>();
+    return canvas && canvas->Enabled() ? canvas : nullptr;
+}
+
+// A canvas that is drawn on its own, in its own place of the sorting order.
+bool SortsAlone(const Canvas& canvas) { return canvas.overrideSorting || canvas.IsRootCanvas(); }
+
+float GroupAlpha(const SceneObject& object) {
+    float alpha = 1;
+    for (const CanvasGroup* group : object.GetComponents<CanvasGroup>())
+        if (group->Enabled()) alpha *= group->alpha;
+    return alpha;
+}
+
+SDL_Color ToSdl(Color32 c) { return {c.r, c.g, c.b, c.a}; }
+
+Color32 Faded(Color32 c, float alpha) {
+    c.a = static_cast<std::uint8_t>(std::lround(static_cast<float>(c.a) * std::clamp(alpha, 0.0f, 1.0f)));
+    return c;
+}
+
+}  // namespace
+
+Renderer::Renderer(SDL_Renderer* target, std::shared_ptr<Font> defaultFont)
+    : mTarget(target), mDefaultFont(std::move(defaultFont)) {}
+
+Renderer::~Renderer() = default;
+
+void Renderer::Draw(const Engine& engine) {
+    mScreenHeight = Canvas::ScreenSize().y;
+    SDL_SetRenderDrawBlendMode(mTarget, SDL_BLENDMODE_BLEND);
+    SDL_SetRenderDrawColor(mTarget, 0, 0, 0, 255);
+    SDL_RenderClear(mTarget);
+
+    struct Batch {
+        int order;
+        const SceneObject* object;
+    };
+    std::vector<Batch> batches;
+    auto collect = [&](auto& self, const SceneObject& o) -> void {
+        if (!o.ActiveInHierarchy()) return;
+        if (const Canvas* canvas = EnabledCanvas(o); canvas && SortsAlone(*canvas))
+            batches.push_back({canvas->sortingOrder, &o});
+        for (auto& child : o.Children()) self(self, *child);
+    };
+    for (auto& root : engine.Roots()) collect(collect, *root);
+    std::stable_sort(batches.begin(), batches.end(), [](const Batch& a, const Batch& b) { return a.order < b.order; });
+
+    for (const Batch& batch : batches) {
+        float alpha = 1;
+        for (const SceneObject* o = batch.object->Parent(); o; o = o->Parent()) alpha *= GroupAlpha(*o);
+        DrawCanvas(*batch.object, alpha);
+    }
+    DropUnused();
+}
+
+void Renderer::DrawCanvas(const SceneObject& object, float alpha) {
+    alpha *= GroupAlpha(object);
+    if (alpha <= 0) return;
+    for (auto& component : object.Components()) {
+        if (!component->IsActiveAndEnabled()) continue;
+        if (const auto* image = dynamic_cast<const Image*>(component.get()))
+            DrawImage(*image, alpha);
+        else if (const auto* raw = dynamic_cast<const RawImage*>(component.get()))
+            DrawRawImage(*raw, alpha);
+        else if (const auto* text = dynamic_cast<const Text*>(component.get()))
+            DrawText(*text, alpha);
+    }
+    for (auto& child : object.Children()) {
+        if (!child->ActiveInHierarchy()) continue;
+        if (const Canvas* canvas = EnabledCanvas(*child); canvas && canvas->overrideSorting) continue;
+        DrawCanvas(*child, alpha);
+    }
+}
+
+void Renderer::DrawImage(const Image& image, float alpha) {
+    const auto* uiRect = dynamic_cast<const UIRect*>(&image.GetTransform());
+    if (!uiRect) return;
+    Rect rect = uiRect->GetRect();
+    rect.width *= image.FillAmount();
+    SDL_Texture* texture = nullptr;
+    Rect uv{0, 0, 1, 1};
+    if (image.sprite && image.sprite->texture) {
+        const Texture& source = *image.sprite->texture;
+        texture = Upload(image.sprite->texture);
+        const Rect& r = image.sprite->rect;
+        const auto w = static_cast<float>(source.Width()), h = static_cast<float>(source.Height());
+        uv = {r.x / w, r.y / h, r.width / w * image.FillAmount(), r.height / h};
+    }
+    DrawQuad(image.Owner(), rect, texture, uv, image.color, alpha);
+}
+
+void Renderer::DrawRawImage(const RawImage& image, float alpha) {
+    const auto* uiRect = dynamic_cast<const UIRect*>(&image.GetTransform());
+    if (!uiRect || !image.texture) return;
+    DrawQuad(image.Owner(), uiRect->GetRect(), Upload(image.texture), image.uvRect, image.color, alpha);
+}
+
+void Renderer::DrawQuad(const SceneObject& object, Rect rect, SDL_Texture* texture, Rect uv, Color color,
+                        float alpha) {
+    if (rect.width <= 0 || rect.height <= 0) return;
+    const Affine m = object.GetTransform().LocalToWorld();
+    const SDL_Color c = ToSdl(Faded(ToColor32(color), alpha));
+    if (c.a == 0) return;
+    // Texture coordinates run down from the top in SDL.
+    const float u0 = uv.x, u1 = uv.x + uv.width, v0 = 1 - (uv.y + uv.height), v1 = 1 - uv.y;
+    const SDL_Vertex corners[4] = {
+        {ToScreen(m.Apply({rect.x, rect.y + rect.height, 0})), c, {u0, v0}},               // top-left
+        {ToScreen(m.Apply({rect.x + rect.width, rect.y + rect.height, 0})), c, {u1, v0}},  // top-right
+        {ToScreen(m.Apply({rect.x + rect.width, rect.y, 0})), c, {u1, v1}},                // bottom-right
+        {ToScreen(m.Apply({rect.x, rect.y, 0})), c, {u0, v1}},                             // bottom-left
+    };
+    static constexpr int kIndices[6] = {0, 1, 2, 2, 3, 0};
+    SDL_RenderGeometry(mTarget, texture, corners, 4, kIndices, 6);
+}
+
+void Renderer::DrawText(const Text& text, float alpha) {
+    auto ttf = std::dynamic_pointer_cast<TtfFont>(text.font ? text.font : mDefaultFont);
+    if (!ttf) return;
+    const Affine m = text.GetTransform().LocalToWorld();
+    const float pixelsPerUnit = std::hypot(m.a, m.b);
+    const auto vertices = text.BuildMesh(*ttf, pixelsPerUnit);
+    if (vertices.empty()) return;
+    SDL_Texture* atlas = UploadAtlas(ttf, TextLayout::PixelSize(text.fontSize, pixelsPerUnit));
+    if (!atlas) return;
+    mVertices.clear();
+    for (const UIVertex& v : vertices)
+        mVertices.push_back({ToScreen(m.Apply(v.position)), ToSdl(Faded(v.color, alpha)), {v.uv.x, 1 - v.uv.y}});
+    SDL_RenderGeometry(mTarget, atlas, mVertices.data(), static_cast<int>(mVertices.size()), nullptr, 0);
+}
+
+SDL_Texture* Renderer::Upload(const std::shared_ptr<const Texture>& texture) {
+    CachedTexture& cached = mTextures[texture.get()];
+    const bool same = cached.texture && cached.source.lock() == texture;
+    if (same && cached.revision == texture->Revision()) return cached.texture.get();
+    if (!same) {
+        cached.source = texture;
+        cached.texture.reset(SDL_CreateTexture(mTarget, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC,
+                                               texture->Width(), texture->Height()));
+        if (!cached.texture) return nullptr;
+        SDL_SetTextureBlendMode(cached.texture.get(), SDL_BLENDMODE_BLEND);
+    }
+    SDL_UpdateTexture(cached.texture.get(), nullptr, texture->Pixels().data(), texture->Width() * 4);
+    cached.revision = texture->Revision();
+    return cached.texture.get();
+}
+
+SDL_Texture* Renderer::UploadAtlas(const std::shared_ptr<TtfFont>& font, int pixelSize) {
+    const auto atlas = font->AtlasOf(pixelSize);
+    if (!atlas) return nullptr;  // only spaces so far
+    CachedAtlas& cached = mAtlases[{font.get(), pixelSize}];
+    if (cached.texture && cached.font.lock() == font && cached.revision == atlas->revision) return cached.texture.get();
+    if (!cached.texture || cached.font.lock() != font) {
+        cached.font = font;
+        cached.texture.reset(SDL_CreateTexture(mTarget, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC,
+                                               atlas->surface->w, atlas->surface->h));
+        if (!cached.texture) return nullptr;
+        SDL_SetTextureBlendMode(cached.texture.get(), SDL_BLENDMODE_BLEND);
+    }
+    SDL_UpdateTexture(cached.texture.get(), nullptr, atlas->surface->pixels, atlas->surface->pitch);
+    cached.revision = atlas->revision;
+    return cached.texture.get();
+}
+
+void Renderer::DropUnused() {
+    std::erase_if(mTextures, [](const auto& entry) { return entry.second.source.expired(); });
+    std::erase_if(mAtlases, [](const auto& entry) { return entry.second.font.expired(); });
+}
+
+}  // namespace host::platform::desktop

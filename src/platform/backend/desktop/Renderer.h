@@ -1,0 +1,74 @@
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include "platform/base/Math.h"
+#include "platform/backend/desktop/SdlPtr.h"
+
+namespace host::platform {
+class Engine;
+class Font;
+class Image;
+class RawImage;
+class SceneObject;
+class Text;
+class Texture;
+}  // namespace host::platform
+
+namespace host::platform::desktop {
+
+class TtfFont;
+
+// Draws the UI of an engine onto an SDL renderer of the screen's size: every
+// active canvas in sorting order (ties in hierarchy order), and inside a
+// canvas its graphics in hierarchy order, each faded by the canvas groups
+// above it. Positions are the UI rectangles' world corners, which for a
+// screen canvas are screen pixels with y up.
+class Renderer {
+public:
+    // Texts without a font of their own use defaultFont; with none they are not drawn.
+    Renderer(SDL_Renderer* target, std::shared_ptr<Font> defaultFont);
+    ~Renderer();
+    Renderer(const Renderer&) = delete;
+    Renderer& operator=(const Renderer&) = delete;
+
+    // Clears to black and draws the frame; the caller presents or reads it.
+    void Draw(const Engine& engine);
+
+private:
+    struct CachedTexture {
+        std::weak_ptr<const Texture> source;
+        std::uint64_t revision = 0;  // of the pixels uploaded
+        SdlPtr<SDL_Texture> texture;
+    };
+    struct CachedAtlas {
+        std::weak_ptr<TtfFont> font;
+        std::uint64_t revision = 0;
+        SdlPtr<SDL_Texture> texture;
+    };
+
+    void DrawCanvas(const SceneObject& object, float alpha);
+    void DrawImage(const Image& image, float alpha);
+    void DrawRawImage(const RawImage& image, float alpha);
+    void DrawText(const Text& text, float alpha);
+    // A rectangle in the object's local space, drawn from a rectangle of
+    // texture coordinates (or in plain colour without a texture).
+    void DrawQuad(const SceneObject& object, Rect rect, SDL_Texture* texture, Rect uv, Color color, float alpha);
+    SDL_Texture* Upload(const std::shared_ptr<const Texture>& texture);
+    SDL_Texture* UploadAtlas(const std::shared_ptr<TtfFont>& font, int pixelSize);
+    void DropUnused();
+    SDL_FPoint ToScreen(Vec3 world) const { return {world.x, mScreenHeight - world.y}; }
+
+    SDL_Renderer* mTarget;
+    std::shared_ptr<Font> mDefaultFont;
+    float mScreenHeight = 0;
+    std::map<const Texture*, CachedTexture> mTextures;
+    std::map<std::pair<const TtfFont*, int>, CachedAtlas> mAtlases;
+    std::vector<SDL_Vertex> mVertices;  // reused from draw to draw
+};
+
+}  // namespace host::platform::desktop

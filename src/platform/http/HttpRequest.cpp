@@ -1,0 +1,18 @@
+#include "platform/http/HttpRequest.h"
+
+#include <utility>
+
+namespace host::platform {
+
+void HttpRequest::Progress(long status, std::uint64_t bytesReceived) {
+    mStatus = status;
+    mBytesReceived = bytesReceived;
+}
+
+void HttpRequest::Complete(std::string error, std::string text) {
+    mError = std::move(error);
+    mText = std::move(text);
+    Finish();
+}
+
+}  // namespace host::platform

@@ -1,0 +1,28 @@
+#include "platform/templates/AssetField.h"
+
+#include <map>
+#include <vector>
+
+namespace host::platform {
+namespace {
+
+std::map<const TypeInfo*, std::vector<AssetField>>& Fields() {
+    static std::map<const TypeInfo*, std::vector<AssetField>> fields;
+    return fields;
+}
+
+}  // namespace
+
+void AssetField::Add(const TypeInfo& type, AssetField field) { Fields()[&type].push_back(std::move(field)); }
+
+const AssetField* AssetField::Find(const TypeInfo& type, std::string_view name) {
+    for (const TypeInfo* t = &type; t; t = t->base) {
+        auto it = Fields().find(t);
+        if (it == Fields().end()) continue;
+        for (const auto& field : it->second)
+            if (field.name == name) return &field;
+    }
+    return nullptr;
+}
+
+}  // namespace host::platform

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <variant>
+
+#include "platform/graphics/Sprite.h"
+#include "platform/graphics/Texture.h"
+#include "platform/object/TypeInfo.h"
+
+namespace host::platform {
+
+// What an asset field holds once its reference is resolved.
+using AssetValue = std::variant<std::shared_ptr<const Sprite>, std::shared_ptr<const Texture>>;
+
+// A component field that holds an asset rather than a plain value (an
+// Image's sprite, a RawImage's texture). Templates set it from a reference
+// to the asset by path; the classes with such fields register them once:
+//   const AssetField::Registrar kSprite(Image::StaticType(), "sprite", &Image::sprite);
+struct AssetField {
+    std::string name;
+    std::size_t kind;  // the AssetValue alternative it takes
+    std::function<void(Object&, const AssetValue&)> set;
+
+    // The field of that name of the type or of one of its bases, or null.
+    static const AssetField* Find(const TypeInfo& type, std::string_view name);
+
+    struct Registrar {
+        template <class T, class A>
+        Registrar(const TypeInfo& type, std::string name, std::shared_ptr<const A> T::*member) {
+            Add(type, AssetField{std::move(name), AssetValue(std::shared_ptr<const A>()).index(),
+                                 [member](Object& o, const AssetValue& v) {
+                                     static_cast<T&>(o).*member = std::get<std::shared_ptr<const A>>(v);
+                                 }});
+        }
+    };
+
+private:
+    static void Add(const TypeInfo& type, AssetField field);
+};
+
+}  // namespace host::platform

@@ -1,0 +1,208 @@
+#include "platform/templates/ObjectTemplate.h"
+
+#include <nlohmann/json.hpp>
+
+#include "platform/templates/AssetResolver.h"
+#include "platform/scene/Engine.h"
+#include "platform/scene/SceneObject.h"
+#include "platform/scene/Transform.h"
+
+namespace host::platform {
+namespace {
+
+// Keys keep the order written: fields are set in that order, and some build
+// on others (offsets on the anchors, pivot and size).
+using json = nlohmann::ordered_json;
+
+class Parser {
+public:
+    Parser(const std::string& source, AssetResolver* assets) : mSource(source), mAssets(assets) {}
+
+    json ParseText(std::string_view text) const {
+        try {
+            return json::parse(text);
+        } catch (const json::parse_error& e) {
+            // Drop the library's "[json.exception.parse_error.101] " prefix.
+            std::string message = e.what();
+            if (auto end = message.find("] "); message.starts_with("[json") && end != std::string::npos)
+                message.erase(0, end + 2);
+            throw TemplateError(mSource + ": " + message);
+        }
+    }
+
+    ObjectTemplate::Node Object(const json& j, const std::string& parentPath) const {
+        if (!j.is_object()) Fail(parentPath, "an object must be a JSON object");
+        ObjectTemplate::Node node;
+        node.name = String(j, "name", parentPath);
+        const std::string path = parentPath.empty() ? node.name : parentPath + "/" + node.name;
+        for (auto& [key, value] : j.items()) {
+            if (key == "name") continue;
+            if (key == "tag") {
+                node.tag = String(j, "tag", path);
+            } else if (key == "active") {
+                if (!value.is_boolean()) Fail(path, "'active' must be true or false");
+                node.active = value.get<bool>();
+            } else if (key == "components") {
+                if (!value.is_array()) Fail(path, "'components' must be an array");
+                for (auto& c : value) Add(node, Component(c, path), path);
+            } else if (key == "children") {
+                if (!value.is_array()) Fail(path, "'children' must be an array");
+                for (auto& child : value) node.children.push_back(Object(child, path));
+            } else {
+                Fail(path, "unknown key '" + key + "'");
+            }
+        }
+        if (!node.transform.type) node.transform.type = &Transform::StaticType();
+        return node;
+    }
+
+    [[noreturn]] void Fail(const std::string& path, const std::string& what) const {
+        throw TemplateError(mSource + ": object '" + path + "': " + what);
+    }
+
+private:
+    std::string String(const json& j, const char* key, const std::string& path) const {
+        auto it = j.find(key);
+        if (it == j.end() || !it->is_string()) Fail(path, std::string("'") + key + "' must be a string");
+        return it->get<std::string>();
+    }
+
+    void Add(ObjectTemplate::Node& node, ObjectTemplate::ComponentSpec entry, const std::string& path) const {
+        if (!entry.type->IsA(Transform::StaticType())) {
+            node.components.push_back(std::move(entry));
+            return;
+        }
+        if (node.transform.type) Fail(path, "more than one transform");
+        node.transform = std::move(entry);
+    }
+
+    ObjectTemplate::ComponentSpec Component(const json& j, const std::string& path) const {
+        if (!j.is_object()) Fail(path, "a component must be a JSON object");
+        auto typeName = j.find("type");
+        if (typeName == j.end() || !typeName->is_string()) Fail(path, "a component needs a 'type'");
+        const std::string name = typeName->get<std::string>();
+        const TypeInfo* type = TypeRegistry::Find(name);
+        const bool isTransform = type && type->IsA(Transform::StaticType());
+        if (!type || (!type->create && !isTransform)) Fail(path, "unknown component type '" + name + "'");
+        ObjectTemplate::ComponentSpec entry{type, {}, {}};
+        for (auto& [key, value] : j.items()) {
+            if (key == "type") continue;
+            if (value.is_object()) {
+                entry.assets.emplace_back(Reference(*type, key, value, path));
+                continue;
+            }
+            const FieldInfo* field = type->FindField(key);
+            if (!field || !field->set) Fail(path, "component '" + name + "' has no field '" + key + "'");
+            try {
+                entry.fields.emplace_back(field, ValueOf(value, field->kind));
+            } catch (const FieldTypeError& e) {
+                Fail(path, "field '" + key + "' of '" + name + "' " + e.what());
+            }
+        }
+        return entry;
+    }
+
+    // {"asset": "path"}, or {"asset": "path", "sprite": "name"} for a sprite of a sheet.
+    std::pair<const AssetField*, AssetValue> Reference(const TypeInfo& type, const std::string& key, const json& j,
+                                                       const std::string& path) const {
+        const AssetField* field = AssetField::Find(type, key);
+        if (!field) Fail(path, "component '" + type.name + "' has no asset field '" + key + "'");
+        const auto asset = j.find("asset");
+        const auto sprite = j.find("sprite");
+        const bool hasSprite = sprite != j.end();
+        const bool isSprite = field->kind == AssetValue(std::shared_ptr<const Sprite>()).index();
+        const bool wellFormed = asset != j.end() && asset->is_string() && j.size() == (hasSprite ? 2u : 1u) &&
+                                (!hasSprite || (isSprite && sprite->is_string()));
+        if (!wellFormed)
+            Fail(path, "field '" + key + "' of '" + type.name + "' expects a reference {\"asset\": \"path\"}" +
+                           (isSprite ? " with an optional \"sprite\" name" : ""));
+        if (!mAssets) Fail(path, "field '" + key + "' of '" + type.name + "' refers to an asset outside a bundle");
+        const auto assetPath = asset->get<std::string>();
+        if (isSprite)
+            return {field, mAssets->ResolveSprite(assetPath, hasSprite ? sprite->get<std::string>() : "")};
+        return {field, mAssets->ResolveTexture(assetPath)};
+    }
+
+    static Value ValueOf(const json& j, ValueKind kind) {
+        auto expect = [kind](bool ok) {
+            if (!ok) throw FieldTypeError(kind);
+        };
+        auto numbers = [&](size_t min, size_t max) {
+            expect(j.is_array() && j.size() >= min && j.size() <= max);
+            std::vector<float> v;
+            for (auto& n : j) {
+                expect(n.is_number());
+                v.push_back(n.get<float>());
+            }
+            return v;
+        };
+        switch (kind) {
+            case ValueKind::Bool: expect(j.is_boolean()); return j.get<bool>();
+            case ValueKind::Int:
+                expect(j.is_number_integer());
+                return j.get<std::int64_t>();
+            case ValueKind::Float: expect(j.is_number()); return j.get<double>();
+            case ValueKind::String: expect(j.is_string()); return j.get<std::string>();
+            case ValueKind::Vec2: {
+                auto v = numbers(2, 2);
+                return Vec2{v[0], v[1]};
+            }
+            case ValueKind::Vec3: {
+                auto v = numbers(3, 3);
+                return Vec3{v[0], v[1], v[2]};
+            }
+            case ValueKind::Color: {
+                auto v = numbers(3, 4);
+                return Color{v[0], v[1], v[2], v.size() == 4 ? v[3] : 1.0f};
+            }
+            case ValueKind::ScriptOnly: break;  // such fields have no setter for templates
+        }
+        throw FieldTypeError("has an unsupported kind");
+    }
+
+    const std::string& mSource;
+    AssetResolver* mAssets;
+};
+
+void Apply(Object& target, const ObjectTemplate::ComponentSpec& entry) {
+    for (auto& [field, value] : entry.fields) field->set(target, value);
+    for (auto& [field, value] : entry.assets) field->set(target, value);
+}
+
+}  // namespace
+
+ObjectTemplate ObjectTemplate::Parse(std::string_view text, const std::string& source, AssetResolver* assets) {
+    Parser parser(source, assets);
+    return ObjectTemplate(parser.Object(parser.ParseText(text), ""), source);
+}
+
+std::vector<ObjectTemplate> ObjectTemplate::ParseScene(std::string_view text, const std::string& source) {
+    Parser parser(source, nullptr);
+    const json j = parser.ParseText(text);
+    auto objects = j.find("objects");
+    if (!j.is_object() || objects == j.end() || !objects->is_array())
+        throw TemplateError(source + ": a scene needs an 'objects' array");
+    std::vector<ObjectTemplate> scene;
+    for (auto& object : *objects) scene.push_back(ObjectTemplate(parser.Object(object, ""), source));
+    return scene;
+}
+
+SceneObject& ObjectTemplate::Instantiate(Engine& engine, SceneObject* parent) const {
+    return engine.EnterScene(BuildNode(engine, mRoot, parent));
+}
+
+SceneObject& ObjectTemplate::BuildNode(Engine& engine, const Node& node, SceneObject* parent) {
+    auto transform = node.transform.type->create();
+    SceneObject& object =
+        engine.NewObject(node.name, std::unique_ptr<Transform>(static_cast<Transform*>(transform.release())), parent);
+    object.mTag = node.tag;
+    object.mActiveSelf = node.active;
+    // The transform first, now that the parent is known: a UIRect places
+    // itself within its parent's rectangle.
+    Apply(object.GetTransform(), node.transform);
+    for (auto& entry : node.components) Apply(*object.AddComponent(entry.type->create()), entry);
+    for (auto& child : node.children) BuildNode(engine, child, &object);
+    return object;
+}
+
+}  // namespace host::platform

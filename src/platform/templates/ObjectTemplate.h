@@ -1,0 +1,73 @@
+#pragma once
+
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "platform/templates/AssetField.h"
+#include "platform/object/TypeInfo.h"
+
+namespace host::platform {
+
+class AssetResolver;
+class Engine;
+class SceneObject;
+
+// A template that cannot be read: the message names the file and the
+// offending object, component or field.
+class TemplateError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// An object tree read from JSON and checked against the type descriptions:
+//   {"name": "Bar", "tag": "UIRoot", "active": true,
+//    "components": [{"type": "UIRect", "sizeDelta": [100, 20]},
+//                   {"type": "Image", "fillAmount": 0.5}],
+//    "children": [ ...objects... ]}
+// A "Transform" or "UIRect" entry sets up the object's transform (a plain
+// Transform when there is none). An asset field takes a reference to an
+// asset, {"asset": "ui/icons/coin.png"} (see AssetResolver), resolved while
+// parsing; one that cannot be had leaves the field empty. Once parsed,
+// building never fails.
+class ObjectTemplate {
+public:
+    struct ComponentSpec {
+        const TypeInfo* type = nullptr;
+        std::vector<std::pair<const FieldInfo*, Value>> fields;
+        std::vector<std::pair<const AssetField*, AssetValue>> assets;
+    };
+    struct Node {
+        std::string name;
+        std::string tag = "Untagged";
+        bool active = true;
+        ComponentSpec transform;
+        std::vector<ComponentSpec> components;
+        std::vector<Node> children;
+    };
+
+    // Both throw TemplateError; `source` names the text in messages. Asset
+    // references need a resolver: without one they are refused.
+    static ObjectTemplate Parse(std::string_view json, const std::string& source, AssetResolver* assets = nullptr);
+    // A scene file: {"objects": [ ...objects... ]}.
+    static std::vector<ObjectTemplate> ParseScene(std::string_view json, const std::string& source);
+
+    const Node& Root() const { return mRoot; }
+    const std::string& Source() const { return mSource; }
+
+    // A copy of the object tree under parent (or at the top), brought into
+    // the scene once it is whole, so that its hooks see every part of it.
+    SceneObject& Instantiate(Engine& engine, SceneObject* parent = nullptr) const;
+
+private:
+    static SceneObject& BuildNode(Engine& engine, const Node& node, SceneObject* parent);
+    ObjectTemplate(Node root, std::string source) : mRoot(std::move(root)), mSource(std::move(source)) {}
+
+    Node mRoot;
+    std::string mSource;
+};
+
+}  // namespace host::platform

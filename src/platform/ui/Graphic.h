@@ -1,0 +1,17 @@
+#pragma once
+
+#include "platform/scene/Component.h"
+#include "platform/base/Math.h"
+
+namespace host::platform {
+
+// Base of what a canvas draws inside a UI rectangle.
+class Graphic : public Component {
+    HOST_OBJECT(Graphic, Component)
+
+public:
+    Color color{};
+    bool raycastTarget = true;
+};
+
+}  // namespace host::platform

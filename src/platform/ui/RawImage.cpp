@@ -1,0 +1,11 @@
+#include "platform/ui/RawImage.h"
+
+#include "platform/templates/AssetField.h"
+#include "platform/lua/TypeBuilder.h"
+
+namespace host::platform {
+
+HOST_DESCRIBE(RawImage) {}
+static const AssetField::Registrar kRawImageTexture(RawImage::StaticType(), "texture", &RawImage::texture);
+
+}  // namespace host::platform

@@ -1,0 +1,58 @@
+// Both back ends decode pictures; they must agree on what a picture holds.
+#include "platform/graphics/ImageDecoder.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "platform/backend/desktop/TextureLoader.h"
+#include "platform/backend/null/StbImageDecoder.h"
+#include "platform/base/Log.h"
+#include "support/EngineFixture.h"
+#include "support/PictureMaker.h"
+
+namespace host::platform {
+namespace {
+
+using test::PictureMaker;
+
+class ImageDecoderTest : public testing::TestWithParam<std::shared_ptr<const ImageDecoder>> {
+protected:
+    const ImageDecoder& Decoder() const { return *GetParam(); }
+};
+
+TEST_P(ImageDecoderTest, DecodesPngExactlyAndJpegClosely) {
+    const Texture source = PictureMaker::Pattern(40, 30);
+    const auto png = Decoder().Decode("a.png", PictureMaker::Png(source));
+    ASSERT_NE(png, nullptr);
+    EXPECT_EQ(png->Name(), "a.png");
+    EXPECT_EQ(png->Pixels(), source.Pixels());
+
+    const auto jpeg = Decoder().Decode("a.jpg", PictureMaker::Jpeg(source));
+    ASSERT_NE(jpeg, nullptr);
+    ASSERT_EQ(jpeg->Width(), 40);
+    ASSERT_EQ(jpeg->Height(), 30);
+    const Color corner = jpeg->GetPixel(39, 29);  // top right: red 39, green 0
+    EXPECT_NEAR(corner.r * 255, 39, 6);
+    EXPECT_NEAR(corner.g * 255, 0, 6);
+    EXPECT_EQ(corner.a, 1);
+}
+
+TEST_P(ImageDecoderTest, BytesThatAreNoPictureGiveNoneWithALine) {
+    const std::string png = PictureMaker::Png(PictureMaker::Pattern(8, 8));
+    for (const std::string& bytes : {std::string(), std::string("not a picture"), png.substr(0, png.size() / 2)}) {
+        ScopedCapture capture;
+        EXPECT_EQ(Decoder().Decode("bad.png", bytes), nullptr);
+        ASSERT_EQ(capture->Lines().size(), 1u);
+        EXPECT_EQ(capture->Lines()[0].text.rfind("Cannot read the picture bad.png: ", 0), 0u) << capture->Lines()[0].text;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(BackEnds, ImageDecoderTest,
+                         testing::Values(std::make_shared<null::StbImageDecoder>(),
+                                         std::make_shared<desktop::TextureLoader>()),
+                         [](const auto& info) { return info.index == 0 ? "Null" : "Desktop"; });
+
+}  // namespace
+}  // namespace host::platform

@@ -1,0 +1,69 @@
+#include "support/HostFixture.h"
+
+#include <memory>
+
+#include "core/AppConst.h"
+#include "platform/device/Device.h"
+#include "platform/io/PackageReader.h"
+#include "platform/templates/TemplateLibrary.h"
+
+namespace host::test {
+
+void HostFixture::SetUp() {
+    DeviceFixture::SetUp();
+    SetFacts([](platform::DeviceFacts& facts) {
+        facts.screenWidth = 1080;
+        facts.screenHeight = 1920;
+        facts.packageId = kPackageId;
+        facts.packageRoot = HOST_SOURCE_DIR "/examples/demo/package";
+    });
+    platform::Device::RequestKeepAwake(false);
+    platform::Device::RequestFrameRate(-1);
+    AppFacade::Reset();
+    AppConst::AppID.clear();
+    AppConst::IsShowSplash = false;
+    AppConst::IsLogger = true;
+    engine = std::make_unique<platform::Engine>(
+        std::make_shared<platform::PackageReader>(platform::Device::Facts().packageRoot));
+}
+
+void HostFixture::TearDown() {
+    engine.reset();
+    AppFacade::Reset();
+    AppConst::AppID.clear();
+    AppConst::IsShowSplash = false;
+    AppConst::IsLogger = true;
+    DeviceFixture::TearDown();
+}
+
+void HostFixture::SetScreen(int width, int height) {
+    SetFacts([&](platform::DeviceFacts& facts) {
+        facts.screenWidth = width;
+        facts.screenHeight = height;
+    });
+}
+
+void HostFixture::Boot() {
+    ASSERT_TRUE(platform::TemplateLibrary::Of(*engine).LoadScene(0));
+    engine->RunFrame(kFrame);
+    ASSERT_NE(Facade().MainObject(), nullptr);
+}
+
+void HostFixture::RunFrames(int count) {
+    for (int i = 0; i < count; ++i) engine->RunFrame(kFrame);
+}
+
+std::vector<std::string> HostFixture::ComponentNames(const platform::SceneObject& object) {
+    std::vector<std::string> names;
+    for (auto& component : object.Components()) names.push_back(component->Type().name);
+    return names;
+}
+
+std::vector<platform::SceneObject*> HostFixture::Roots(const std::string& name) const {
+    std::vector<platform::SceneObject*> found;
+    for (auto& root : engine->Roots())
+        if (root->Name() == name) found.push_back(root.get());
+    return found;
+}
+
+}  // namespace host::test

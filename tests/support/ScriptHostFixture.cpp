@@ -1,0 +1,28 @@
+#include "support/ScriptHostFixture.h"
+
+#include <gtest/gtest.h>
+
+#include "assets/AssetManager.h"
+#include "core/AppConst.h"
+
+namespace host::test {
+
+void ScriptHostFixture::SetUp() {
+    HostFixture::SetUp();
+    Boot();
+    lua = Facade().GetManager<LuaManager>();
+    ASSERT_NE(lua, nullptr);
+}
+
+void ScriptHostFixture::StartScripts(const Scripts& scripts) {
+    WriteStartupBundles(AppConst::CachePath(), scripts);
+    Facade().GetManager<AssetManager>()->Initialize();
+    lua->Initialize();
+}
+
+std::string ScriptHostFixture::Global(const std::string& name) const {
+    lua->luaState->DoString("function __global() return tostring(" + name + ") end", "=global");
+    return lua->GetFunction("__global").Call<std::string>();
+}
+
+}  // namespace host::test
