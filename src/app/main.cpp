@@ -20,6 +20,7 @@
 #include "platform/scene/Engine.h"
 #include "platform/base/Log.h"
 #include "platform/io/PackageReader.h"
+#include "platform/lua/ScriptApiReference.h"
 #include "platform/templates/SceneDump.h"
 #include "platform/templates/TemplateLibrary.h"
 
@@ -51,6 +52,7 @@ struct Options {
     std::string logFile;
     bool printTree = false;
     std::string screenshot;
+    bool printApi = false;
 };
 
 constexpr const char* kDefaultFont = "fonts/DejaVuSans.ttf";
@@ -130,7 +132,7 @@ int main(int argc, char** argv) {
     Options o;
     o.data = DefaultDataDir();
     CLI::App app{"gamehost: the native host of a game whose rules and screens are scripts."};
-    app.add_option("--package", o.package, "installed package directory")->required();
+    auto* packageOption = app.add_option("--package", o.package, "installed package directory");
     app.add_option("--data", o.data, "writable per-user data directory")->capture_default_str();
     app.add_option("--screen", o.screen, "screen size in pixels, WIDTHxHEIGHT")->capture_default_str();
     app.add_option("--language", o.language, "system language (English, Korean, ChineseSimplified...)")
@@ -148,12 +150,21 @@ int main(int argc, char** argv) {
     app.add_option("--log-level", o.logLevel, "lowest level logged: info, warning or error")->capture_default_str();
     app.add_option("--log-file", o.logFile, "also append the log to this file");
     app.add_flag("--print-tree", o.printTree, "print the object tree when the run ends");
+    app.add_flag("--print-api", o.printApi, "print the script API reference (Markdown) and exit");
     try {
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp& e) {
         return app.exit(e);
     } catch (const CLI::ParseError& e) {
         std::fprintf(stderr, "gamehost: %s (see --help)\n", e.what());
+        return 2;
+    }
+    if (o.printApi) {
+        std::fputs(lua::ScriptApiReference().c_str(), stdout);
+        return 0;
+    }
+    if (packageOption->count() == 0) {
+        std::fprintf(stderr, "gamehost: --package is required (see --help)\n");
         return 2;
     }
 

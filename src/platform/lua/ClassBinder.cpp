@@ -239,12 +239,17 @@ void BindClasses(LuaState& state, const Rename& rename) {
     if (luaL_loadbuffer(L, kIndexFactory.data(), kIndexFactory.size(), "=index") != 0)
         throw std::runtime_error("cannot compile the member lookup");
     const int factory = lua_gettop(L);
-    BindClass(L, Object::StaticType(), rename, factory);
-    for (const TypeInfo* type : TypeRegistry::All())
-        if (!type->hostOnly) BindClass(L, *type, rename, factory);
+    for (const TypeInfo* type : BoundClasses()) BindClass(L, *type, rename, factory);
     lua_pop(L, 1);
     const std::string isNull = "IsNull";
     state.SetGlobal(rename(isNull), &IsNullFunction);
+}
+
+std::vector<const TypeInfo*> BoundClasses() {
+    std::vector<const TypeInfo*> classes{&Object::StaticType()};
+    for (const TypeInfo* type : TypeRegistry::All())
+        if (!type->hostOnly) classes.push_back(type);
+    return classes;
 }
 
 }  // namespace host::platform::lua

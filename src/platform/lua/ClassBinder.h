@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "platform/object/TypeInfo.h"
 #include "platform/lua/LuaState.h"
@@ -18,5 +19,8 @@ using Rename = std::function<const std::string&(const std::string&)>;
 // included). Also IsNull(value): true for nil and for a reference to a
 // destroyed object.
 void BindClasses(LuaState& state, const Rename& rename);
+
+// The classes BindClasses registers, Object first, then by name.
+std::vector<const TypeInfo*> BoundClasses();
 
 }  // namespace host::platform::lua

@@ -88,23 +88,34 @@ T& Self(lua_State* L) {
     return *static_cast<T*>(CheckObject(L, 1, T::StaticType(), false));
 }
 
-template <class Args, size_t... I>
-std::string ArgumentsText(std::index_sequence<I...>) {
-    std::string text;
-    ((text += (I ? ", " : "") + ScriptTypeName<std::tuple_element_t<I, Args>>()), ...);
-    return "(" + text + ")";
+// The names of a form's types, which FormText joins: a table a function,
+// so that each bound function adds no code of its own.
+using TypeName = std::string (*)();
+struct Form {
+    const TypeName* arguments;
+    int count;
+    TypeName result;  // null for none
+};
+// "(integer, string): SceneObject", one form a line.
+std::string FormText(const Form* forms, int count);
+
+template <auto F, class Sig = Signature<decltype(F)>, size_t... I>
+Form FormOf(std::index_sequence<I...>) {
+    static constexpr TypeName arguments[] = {&ScriptTypeName<std::tuple_element_t<I, typename Sig::Args>>..., nullptr};
+    if constexpr (std::is_void_v<typename Sig::Result>)
+        return {arguments, Sig::arity, nullptr};
+    else
+        return {arguments, Sig::arity, &ScriptTypeName<typename Sig::Result>};
 }
 
 }  // namespace detail
 
-// The form of a bound function as the script API reference shows it:
-// "(integer, string): SceneObject".
-template <auto F>
+// The forms of bound functions as the script API reference shows them.
+template <auto... F>
 std::string SignatureText() {
-    using Sig = detail::Signature<decltype(F)>;
-    std::string text = detail::ArgumentsText<typename Sig::Args>(std::make_index_sequence<Sig::arity>());
-    if constexpr (!std::is_void_v<typename Sig::Result>) text += ": " + ScriptTypeName<typename Sig::Result>();
-    return text;
+    const detail::Form forms[] = {
+        detail::FormOf<F>(std::make_index_sequence<detail::Signature<decltype(F)>::arity>())...};
+    return detail::FormText(forms, sizeof...(F));
 }
 
 template <auto M>

@@ -61,24 +61,18 @@ public:
     // their number of arguments.
     template <auto... F>
     TypeBuilder& Static(std::string name) {
-        // One form a line.
-        auto signature = [] {
-            std::string text;
-            ((text += (text.empty() ? "" : "\n") + lua::SignatureText<F>()), ...);
-            return text;
-        };
         if constexpr (sizeof...(F) == 1)
-            mInfo.methods.push_back(MethodInfo{std::move(name), &lua::StaticThunk<F...>, true, signature});
+            mInfo.methods.push_back(MethodInfo{std::move(name), &lua::StaticThunk<F...>, true, &lua::SignatureText<F...>});
         else
-            mInfo.methods.push_back(MethodInfo{std::move(name), &lua::OverloadThunk<F...>, true, signature});
+            mInfo.methods.push_back(
+                MethodInfo{std::move(name), &lua::OverloadThunk<F...>, true, &lua::SignatureText<F...>});
         return *this;
     }
 
     // A hand-written function of the class, for what a signature cannot say;
-    // `signature` tells the reader, as "(string name, any...): any".
-    TypeBuilder& Static(std::string name, lua::ScriptFunction call, std::string signature) {
-        mInfo.methods.push_back(
-            MethodInfo{std::move(name), call, true, [signature = std::move(signature)] { return signature; }});
+    // `form` tells the reader, as "(string name, any...): any".
+    TypeBuilder& Static(std::string name, lua::ScriptFunction call, const char* form) {
+        mInfo.methods.push_back(MethodInfo{std::move(name), call, true, nullptr, form});
         return *this;
     }
 

@@ -119,8 +119,10 @@ struct MethodInfo {
     std::string name;
     lua::ScriptFunction call;
     bool isStatic;
-    // "(integer, string): SceneObject", for the script API reference.
-    std::function<std::string()> signature;
+    // For the script API reference, one form a line: "(integer, string):
+    // SceneObject"; a hand-written function gives its form as text.
+    std::string (*forms)() = nullptr;
+    const char* form = nullptr;
 };
 
 // A variable of the class itself (a static field or property).
