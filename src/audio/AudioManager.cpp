@@ -1,4 +1,5 @@
 #include "audio/AudioManager.h"
+
 #include "platform/lua/TypeBuilder.h"
 
 namespace host {

@@ -1,4 +1,5 @@
 #include "core/BaseView.h"
+
 #include "platform/lua/TypeBuilder.h"
 
 namespace host {

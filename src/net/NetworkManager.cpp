@@ -1,4 +1,5 @@
 #include "net/NetworkManager.h"
+
 #include "platform/lua/TypeBuilder.h"
 
 namespace host {

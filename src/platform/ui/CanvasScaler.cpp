@@ -1,4 +1,5 @@
 #include "platform/ui/CanvasScaler.h"
+
 #include "platform/lua/TypeBuilder.h"
 
 #include <cmath>

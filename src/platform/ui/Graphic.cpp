@@ -1,4 +1,5 @@
 #include "platform/ui/Graphic.h"
+
 #include "platform/lua/TypeBuilder.h"
 
 namespace host::platform {
