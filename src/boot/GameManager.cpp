@@ -12,6 +12,7 @@
 #include "core/AppConst.h"
 #include "core/AppFacade.h"
 #include "core/Config.h"
+#include "core/HostLog.h"
 #include "core/NotiConst.h"
 #include "layers/LayerManager.h"
 #include "net/ThreadManager.h"
@@ -95,17 +96,17 @@ bool ReadSettings(const std::string& bytes, const std::string& path) {
             AppConst::AppChannel = reader.Attribute("channel").value_or("");
             std::int32_t build = 0;
             if (!ParseNumber(reader.Attribute("build").value_or(""), build)) {
-                Util::LogError(path + ": the \"setting\" element has no valid \"build\" attribute");
+                LogError(path + ": the \"setting\" element has no valid \"build\" attribute");
                 return false;
             }
             AppConst::AppBuild = build;
             found = true;
         }
     } catch (const std::exception& e) {
-        Util::LogError("Failed to Load Setting Xml: " + path + "\n" + e.what());
+        LogError("Failed to Load Setting Xml: " + path + "\n" + e.what());
         return false;
     }
-    if (!found) Util::LogError(path + ": no \"setting\" element");
+    if (!found) LogError(path + ": no \"setting\" element");
     return found;
 }
 
@@ -114,7 +115,7 @@ void ReadCachedManifest(const std::string& path, GameManager::VersionTable& tabl
     try {
         GameManager::DecodeVersionFile(platform::ReadWholeFile(path), table);
     } catch (const std::exception& e) {
-        Util::LogError(e.what());
+        LogError(e.what());
     }
 }
 
@@ -149,12 +150,12 @@ platform::Task Compare(const GameManager::VersionTable& local, const GameManager
         const std::string& name = remote.names[i];
         switch (verdicts[i]) {
             case Verdict::Skip: break;
-            case Verdict::Refused: Util::LogError("Refused manifest name outside the cache: " + name); break;
+            case Verdict::Refused: LogError("Refused manifest name outside the cache: " + name); break;
             case Verdict::Fetch: files.push_back(name); break;
             case Verdict::Hash: {
                 const size_t k = next++;
                 if (!digests->Errors()[k].empty())
-                    Util::LogError(digests->Errors()[k] + "; " + name + " is fetched again");
+                    LogError(digests->Errors()[k] + "; " + name + " is fetched again");
                 else if (digests->Digests()[k] == remote.digests.at(name))
                     break;
                 files.push_back(name);
@@ -179,7 +180,7 @@ void GameManager::Awake() {
     StartTask(LoadSetting());
 }
 
-void GameManager::OnDestroy() { Util::Log("GameManager was destroyed"); }
+void GameManager::OnDestroy() { LogInfo("GameManager was destroyed"); }
 
 void GameManager::UpdateView(const std::string& label, float progress) {
     mViewData->label = label;
@@ -189,13 +190,13 @@ void GameManager::UpdateView(const std::string& label, float progress) {
 
 platform::Task GameManager::LoadSetting() {
     const std::string path = AppConst::SettingPath();
-    Util::Log("Load Setting File...\n" + path);
+    LogInfo("Load Setting File...\n" + path);
     std::string bytes;
     if (path.find("://") != std::string::npos) {
         auto request = platform::HttpClient::Of(GetEngine()).Get(path);
         co_await Wait::For(request);
         if (request->Failed()) {
-            Util::LogError("Failed to Load Setting Xml: " + path + "\n" + request->Error());
+            LogError("Failed to Load Setting Xml: " + path + "\n" + request->Error());
             co_return;
         }
         bytes = request->Text();
@@ -203,23 +204,23 @@ platform::Task GameManager::LoadSetting() {
         try {
             bytes = platform::ReadWholeFile(path);
         } catch (const std::exception& e) {
-            Util::LogError("Failed to Load Setting Xml: " + path + "\n" + e.what());
+            LogError("Failed to Load Setting Xml: " + path + "\n" + e.what());
             co_return;
         }
     }
-    Util::Log("Read Setting File...");
+    LogInfo("Read Setting File...");
     if (!ReadSettings(bytes, path)) co_return;
     co_await LoadConfig();
 }
 
 void GameManager::RepairGame() {
-    Util::Log("Repair Game...");
+    LogInfo("Repair Game...");
     for (const char* manifest : {"version.txt", "xversion.txt"}) std::filesystem::remove(AppConst::CachePath() + manifest);
     ExitGame();
 }
 
 void GameManager::ExitGame() {
-    Util::Log("Exit Game...");
+    LogInfo("Exit Game...");
     mSceneLoaded = GetEngine().sceneLoaded.Subscribe(
         [this](const platform::Scene& scene, platform::LoadSceneMode mode) { OnSceneLoaded(scene, mode); });
     platform::TemplateLibrary::Of(GetEngine()).LoadScene(0);
@@ -248,19 +249,19 @@ platform::Task GameManager::RestartGame() {
 
 platform::Task GameManager::LoadConfig() {
     const std::string url = AppConst::ConfigPath() + Stamp();
-    Util::Log("Load Config File: " + url);
+    LogInfo("Load Config File: " + url);
     UpdateView(LANG[0], 0);
     auto request = platform::HttpClient::Of(GetEngine()).Get(url);
     co_await Wait::For(request);
     if (request->Failed()) {
-        Util::LogError("Failed to Load Config File: " + url + "\n" + request->Error());
+        LogError("Failed to Load Config File: " + url + "\n" + request->Error());
         request.reset();
         co_await Wait::Seconds(3);
         StartTask(LoadConfig());
         co_return;
     }
     UpdateView(LANG[0], 1);
-    Util::Log("Load config finish\n" + request->Text());
+    LogInfo("Load config finish\n" + request->Text());
     Config::Set(request->Text());
     request.reset();
     AppConst::IsLogger = Config::Get("LOGGER") != "0";
@@ -315,17 +316,17 @@ platform::Task GameManager::ExtractFile() {
     if (progress->unpacked)
         store.SetString(kVersionKey, AppConst::AppVersion);
     else
-        Util::LogWarning("The package was not unpacked completely; it is unpacked again at the next start");
+        LogWarning("The package was not unpacked completely; it is unpacked again at the next start");
     const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started);
-    Util::Log("TIME COUNT:" + std::to_string(elapsed.count()));
-    Util::Log("Extract zip file finish.");
+    LogInfo("TIME COUNT:" + std::to_string(elapsed.count()));
+    LogInfo("Extract zip file finish.");
     UpdateView(LANG[3], 1);
     co_await CheckVersion();
 }
 
 platform::Task GameManager::FetchManifest(std::string url, const char* logLabel, const char* failure,
                                           const char* screen, std::string& text, bool& fetched) {
-    Util::Log(logLabel + url);
+    LogInfo(logLabel + url);
     auto request = platform::HttpClient::Of(GetEngine()).Get(url);
     co_await Wait::For(request);
     fetched = !request->Failed();
@@ -333,7 +334,7 @@ platform::Task GameManager::FetchManifest(std::string url, const char* logLabel,
         text = request->Text();
         co_return;
     }
-    Util::LogError(failure + url + "\n" + request->Error());
+    LogError(failure + url + "\n" + request->Error());
     UpdateView(screen + request->Error(), 0);
     request.reset();
     co_await Wait::Seconds(3);
@@ -373,7 +374,7 @@ platform::Task GameManager::CheckVersion() {
             co_return;
         }
         const std::uint64_t total = SizeOf(remoteBundles, bundleFiles) + SizeOf(remoteData, dataFiles);
-        Util::Log("Total Download Bytes: " + std::to_string(total / 1024) + " KB...");
+        LogInfo("Total Download Bytes: " + std::to_string(total / 1024) + " KB...");
         std::uint64_t downloaded = 0;
         co_await Download(AppConst::AssetBundleURI(), remoteBundles, bundleFiles, LANG[8], LANG[9], total, downloaded);
         WriteWhole(cache + AppConst::VerionName, remoteBundleText);
@@ -399,7 +400,7 @@ platform::Task GameManager::Download(std::string baseUrl, const VersionTable& re
         Util::CreateFolder(std::filesystem::path(path).parent_path().string());
         for (;;) {
             const std::string url = baseUrl + name + Stamp();
-            Util::Log("Update file: " + url);
+            LogInfo("Update file: " + url);
             auto request = http.GetToFile(url, part);
             for (;;) {
                 UpdateView(label, progressOf(downloaded + request->BytesReceived()));
@@ -422,7 +423,7 @@ platform::Task GameManager::Download(std::string baseUrl, const VersionTable& re
                 downloaded += request->BytesReceived();
                 break;
             }
-            Util::LogError("Failed to load '" + url + "'.\n" + error);
+            LogError("Failed to load '" + url + "'.\n" + error);
             UpdateView(std::string(failure) + name, 0);
             std::error_code ignored;
             std::filesystem::remove(part, ignored);
@@ -433,7 +434,7 @@ platform::Task GameManager::Download(std::string baseUrl, const VersionTable& re
 }
 
 void GameManager::UpdateComplete() {
-    Util::Log("Check version finish...");
+    LogInfo("Check version finish...");
     Util::ClearMemory();
     UpdateView(LANG[12], 1);
     facade->RemoveManager<ThreadManager>();
@@ -453,13 +454,13 @@ void GameManager::DecodeVersionFile(std::string_view content, VersionTable& tabl
             line.remove_prefix(bar + 1);
         }
         const std::string name(fields[0]);
-        if (table.digests.contains(name)) Util::LogWarning("Same key name:" + name);
+        if (table.digests.contains(name)) LogWarning("Same key name:" + name);
         if (fields.size() < 2) continue;
         if (table.digests.insert_or_assign(name, std::string(fields[1])).second) table.names.push_back(name);
         if (fields.size() < 3) continue;
         std::uint64_t size = 0;
         if (!ParseNumber(fields[2], size))
-            Util::LogError("Size \"" + std::string(fields[2]) + "\" of " + name + " is not a number; counted as 0");
+            LogError("Size \"" + std::string(fields[2]) + "\" of " + name + " is not a number; counted as 0");
         table.sizes[name] = size;
     }
 }
