@@ -6,6 +6,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 
 #include "assets/AssetManager.h"
 #include "boot/PreloadMediator.h"
@@ -52,6 +53,7 @@ const char* const GameManager::LANG[13] = {
     "Failed to update: ",
     "Update complete",
 };
+static_assert(std::size(GameManager::LANG) == GameManager::UPDATE_COMPLETE + 1, "a name for every text");
 
 namespace {
 
@@ -250,7 +252,7 @@ platform::Task GameManager::RestartGame() {
 platform::Task GameManager::LoadConfig() {
     const std::string url = AppConst::ConfigPath() + Stamp();
     LogInfo("Load Config File: " + url);
-    UpdateView(LANG[0], 0);
+    UpdateView(LANG[LOADING_CONFIG], 0);
     auto request = platform::HttpClient::Of(GetEngine()).Get(url);
     co_await Wait::For(request);
     if (request->Failed()) {
@@ -260,7 +262,7 @@ platform::Task GameManager::LoadConfig() {
         StartTask(LoadConfig());
         co_return;
     }
-    UpdateView(LANG[0], 1);
+    UpdateView(LANG[LOADING_CONFIG], 1);
     LogInfo("Load config finish\n" + request->Text());
     Config::Set(request->Text());
     request.reset();
@@ -273,7 +275,7 @@ platform::Task GameManager::LoadConfig() {
     }
     std::int32_t build = 0;
     if (ParseNumber(Config::Get("BUILD"), build) && AppConst::AppBuild < build) {
-        UpdateView(LANG[1], -1);
+        UpdateView(LANG[CLIENT_TOO_OLD], -1);
         co_return;
     }
     co_await ExtractFile();
@@ -286,7 +288,7 @@ platform::Task GameManager::ExtractFile() {
         co_return;
     }
     const auto started = std::chrono::steady_clock::now();
-    UpdateView(LANG[2], 0);
+    UpdateView(LANG[EXTRACTING], 0);
     std::string archive = AppConst::ABZipPath();
     const std::string root = platform::Device::Facts().packageRoot + "/";
     if (archive.starts_with(root)) archive.erase(0, root.size());
@@ -311,7 +313,7 @@ platform::Task GameManager::ExtractFile() {
         });
     while (!progress->finished) {
         co_await Wait::EndOfFrame();
-        UpdateView(LANG[2], progress->value);
+        UpdateView(LANG[EXTRACTING], progress->value);
     }
     if (progress->unpacked)
         store.SetString(kVersionKey, AppConst::AppVersion);
@@ -320,7 +322,7 @@ platform::Task GameManager::ExtractFile() {
     const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started);
     LogInfo("TIME COUNT:" + std::to_string(elapsed.count()));
     LogInfo("Extract zip file finish.");
-    UpdateView(LANG[3], 1);
+    UpdateView(LANG[EXTRACT_FINISH], 1);
     co_await CheckVersion();
 }
 
@@ -343,26 +345,28 @@ platform::Task GameManager::FetchManifest(std::string url, const char* logLabel,
 platform::Task GameManager::CheckVersion() {
     for (;;) {
         const std::string cache = AppConst::CachePath();
-        UpdateView(LANG[4], 1);
+        UpdateView(LANG[CHECK_GAME_VERSION], 1);
         Util::CreateFolder(cache);
         VersionTable localBundles;
         ReadCachedManifest(cache + AppConst::VerionName, localBundles);
         std::string remoteBundleText;
         bool fetched = false;
         co_await FetchManifest(AppConst::AssetBundleURI() + AppConst::VerionName + Stamp(), "check game version: ",
-                               "Failed to load version file: ", LANG[5], remoteBundleText, fetched);
+                               "Failed to load version file: ", LANG[CHECK_GAME_VERSION_FAILED], remoteBundleText,
+                               fetched);
         if (!fetched) continue;
         VersionTable remoteBundles;
         DecodeVersionFile(remoteBundleText, remoteBundles);
         std::vector<std::string> bundleFiles;
         co_await CompareVersionFile(localBundles, remoteBundles, bundleFiles);
 
-        UpdateView(LANG[6], 1);
+        UpdateView(LANG[CHECK_CONFIG_VERSION], 1);
         VersionTable localData;
         ReadCachedManifest(cache + AppConst::XVersionName, localData);
         std::string remoteDataText;
         co_await FetchManifest(AppConst::DataURI() + AppConst::XVersionName + Stamp(), "check data version: ",
-                               "Failed to load data version file: ", LANG[7], remoteDataText, fetched);
+                               "Failed to load data version file: ", LANG[CHECK_CONFIG_VERSION_FAILED],
+                               remoteDataText, fetched);
         if (!fetched) continue;
         VersionTable remoteData;
         DecodeVersionFile(remoteDataText, remoteData);
@@ -376,9 +380,11 @@ platform::Task GameManager::CheckVersion() {
         const std::uint64_t total = SizeOf(remoteBundles, bundleFiles) + SizeOf(remoteData, dataFiles);
         LogInfo("Total Download Bytes: " + std::to_string(total / 1024) + " KB...");
         std::uint64_t downloaded = 0;
-        co_await Download(AppConst::AssetBundleURI(), remoteBundles, bundleFiles, LANG[8], LANG[9], total, downloaded);
+        co_await Download(AppConst::AssetBundleURI(), remoteBundles, bundleFiles, LANG[UPDATE_FILE],
+                          LANG[UPDATE_FILE_FAILED], total, downloaded);
         WriteWhole(cache + AppConst::VerionName, remoteBundleText);
-        co_await Download(AppConst::DataURI(), remoteData, dataFiles, LANG[10], LANG[11], total, downloaded);
+        co_await Download(AppConst::DataURI(), remoteData, dataFiles, LANG[UPDATE_CONFIG], LANG[UPDATE_CONFIG_FAILED],
+                          total, downloaded);
         WriteWhole(cache + AppConst::XVersionName, remoteDataText);
         UpdateComplete();
         co_return;
@@ -436,7 +442,7 @@ platform::Task GameManager::Download(std::string baseUrl, const VersionTable& re
 void GameManager::UpdateComplete() {
     LogInfo("Check version finish...");
     Util::ClearMemory();
-    UpdateView(LANG[12], 1);
+    UpdateView(LANG[UPDATE_COMPLETE], 1);
     facade->RemoveManager<ThreadManager>();
     facade->SendNotification(NotiConst::STARTUP);
 }

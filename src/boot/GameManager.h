@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -21,6 +22,22 @@ class GameManager : public Manager {
     HOST_OBJECT(GameManager, Manager)
 
 public:
+    // The boot flow's screen texts, named in LANG's order.
+    enum LangText : std::size_t {
+        LOADING_CONFIG,
+        CLIENT_TOO_OLD,
+        EXTRACTING,
+        EXTRACT_FINISH,
+        CHECK_GAME_VERSION,
+        CHECK_GAME_VERSION_FAILED,
+        CHECK_CONFIG_VERSION,
+        CHECK_CONFIG_VERSION_FAILED,
+        UPDATE_FILE,
+        UPDATE_FILE_FAILED,
+        UPDATE_CONFIG,
+        UPDATE_CONFIG_FAILED,
+        UPDATE_COMPLETE,
+    };
     static const char* const LANG[13];
 
     // A manifest's tables, in line order.
