@@ -55,6 +55,31 @@ const char* const GameManager::LANG[13] = {
 };
 static_assert(std::size(GameManager::LANG) == GameManager::UPDATE_COMPLETE + 1, "a name for every text");
 
+struct GameManager::Manifest {
+    // Where its files are served; read at each use, as a restart refills the
+    // config table it comes from.
+    std::string (*baseUrl)();
+    const char* file;  // the same name on the server and in the cache
+    const char* checkLog;
+    const char* checkFailureLog;
+    LangText checking, checkFailed, updating, updateFailed;
+};
+
+struct GameManager::ManifestCheck {
+    bool fetched = false;
+    std::string text;  // as received; cached once every listed file is in
+    VersionTable remote;
+    std::vector<std::string> files;  // to fetch, in manifest order
+
+    // The manifest's sizes of the files to fetch, added up.
+    std::uint64_t Bytes() const {
+        std::uint64_t total = 0;
+        for (const std::string& name : files)
+            if (auto it = remote.sizes.find(name); it != remote.sizes.end()) total += it->second;
+        return total;
+    }
+};
+
 namespace {
 
 constexpr const char* kVersionKey = "Version";
@@ -119,59 +144,6 @@ void ReadCachedManifest(const std::string& path, GameManager::VersionTable& tabl
     } catch (const std::exception& e) {
         LogError(e.what());
     }
-}
-
-// Which remote files to fetch, in manifest order. Files that only their
-// digest can clear are hashed on worker threads while frames go on; log lines
-// still follow the manifest.
-platform::Task Compare(const GameManager::VersionTable& local, const GameManager::VersionTable& remote,
-                       std::vector<std::string>& files) {
-    enum class Verdict { Skip, Refused, Fetch, Hash };
-    const std::string cache = AppConst::CachePath();
-    auto judge = [&](const std::string& name) {
-        if (GameManager::FilterAssetBundle(name)) return Verdict::Skip;  // not for this device
-        if (!platform::StaysInside(name)) return Verdict::Refused;
-        if (!std::filesystem::exists(cache + name)) return Verdict::Fetch;
-        auto cached = local.digests.find(name);
-        if (cached != local.digests.end() && cached->second == remote.digests.at(name)) return Verdict::Skip;
-        return Verdict::Hash;
-    };
-    std::vector<Verdict> verdicts;
-    std::vector<std::string> hashed;
-    for (const std::string& name : remote.names) {
-        verdicts.push_back(judge(name));
-        if (verdicts.back() == Verdict::Hash) hashed.push_back(cache + name);
-    }
-    std::shared_ptr<FileDigests> digests;
-    if (!hashed.empty()) {
-        digests = std::make_shared<FileDigests>(std::move(hashed));
-        co_await Wait::For(digests);
-    }
-    size_t next = 0;
-    for (size_t i = 0; i < verdicts.size(); ++i) {
-        const std::string& name = remote.names[i];
-        switch (verdicts[i]) {
-            case Verdict::Skip: break;
-            case Verdict::Refused: LogError("Refused manifest name outside the cache: " + name); break;
-            case Verdict::Fetch: files.push_back(name); break;
-            case Verdict::Hash: {
-                const size_t k = next++;
-                if (!digests->Errors()[k].empty())
-                    LogError(digests->Errors()[k] + "; " + name + " is fetched again");
-                else if (digests->Digests()[k] == remote.digests.at(name))
-                    break;
-                files.push_back(name);
-                break;
-            }
-        }
-    }
-}
-
-std::uint64_t SizeOf(const GameManager::VersionTable& table, const std::vector<std::string>& files) {
-    std::uint64_t total = 0;
-    for (const std::string& name : files)
-        if (auto it = table.sizes.find(name); it != table.sizes.end()) total += it->second;
-    return total;
 }
 
 }  // namespace
@@ -326,90 +298,90 @@ platform::Task GameManager::ExtractFile() {
     co_await CheckVersion();
 }
 
-platform::Task GameManager::FetchManifest(std::string url, const char* logLabel, const char* failure,
-                                          const char* screen, std::string& text, bool& fetched) {
-    LogInfo(logLabel + url);
-    auto request = platform::HttpClient::Of(GetEngine()).Get(url);
-    co_await Wait::For(request);
-    fetched = !request->Failed();
-    if (fetched) {
-        text = request->Text();
-        co_return;
-    }
-    LogError(failure + url + "\n" + request->Error());
-    UpdateView(screen + request->Error(), 0);
-    request.reset();
-    co_await Wait::Seconds(3);
-}
-
 platform::Task GameManager::CheckVersion() {
+    static constexpr Manifest bundles{.baseUrl = &AppConst::AssetBundleURI,
+                                      .file = AppConst::VerionName,
+                                      .checkLog = "check game version: ",
+                                      .checkFailureLog = "Failed to load version file: ",
+                                      .checking = CHECK_GAME_VERSION,
+                                      .checkFailed = CHECK_GAME_VERSION_FAILED,
+                                      .updating = UPDATE_FILE,
+                                      .updateFailed = UPDATE_FILE_FAILED};
+    static constexpr Manifest data{.baseUrl = &AppConst::DataURI,
+                                   .file = AppConst::XVersionName,
+                                   .checkLog = "check data version: ",
+                                   .checkFailureLog = "Failed to load data version file: ",
+                                   .checking = CHECK_CONFIG_VERSION,
+                                   .checkFailed = CHECK_CONFIG_VERSION_FAILED,
+                                   .updating = UPDATE_CONFIG,
+                                   .updateFailed = UPDATE_CONFIG_FAILED};
     for (;;) {
         const std::string cache = AppConst::CachePath();
-        UpdateView(LANG[CHECK_GAME_VERSION], 1);
         Util::CreateFolder(cache);
-        VersionTable localBundles;
-        ReadCachedManifest(cache + AppConst::VerionName, localBundles);
-        std::string remoteBundleText;
-        bool fetched = false;
-        co_await FetchManifest(AppConst::AssetBundleURI() + AppConst::VerionName + Stamp(), "check game version: ",
-                               "Failed to load version file: ", LANG[CHECK_GAME_VERSION_FAILED], remoteBundleText,
-                               fetched);
-        if (!fetched) continue;
-        VersionTable remoteBundles;
-        DecodeVersionFile(remoteBundleText, remoteBundles);
-        std::vector<std::string> bundleFiles;
-        co_await CompareVersionFile(localBundles, remoteBundles, bundleFiles);
+        ManifestCheck bundleCheck;
+        co_await CheckManifest(bundles, bundleCheck);
+        if (!bundleCheck.fetched) continue;
+        ManifestCheck dataCheck;
+        co_await CheckManifest(data, dataCheck);
+        if (!dataCheck.fetched) continue;
 
-        UpdateView(LANG[CHECK_CONFIG_VERSION], 1);
-        VersionTable localData;
-        ReadCachedManifest(cache + AppConst::XVersionName, localData);
-        std::string remoteDataText;
-        co_await FetchManifest(AppConst::DataURI() + AppConst::XVersionName + Stamp(), "check data version: ",
-                               "Failed to load data version file: ", LANG[CHECK_CONFIG_VERSION_FAILED],
-                               remoteDataText, fetched);
-        if (!fetched) continue;
-        VersionTable remoteData;
-        DecodeVersionFile(remoteDataText, remoteData);
-        std::vector<std::string> dataFiles;
-        co_await CompareDataVersionFile(localData, remoteData, dataFiles);
-
-        if (bundleFiles.empty() && dataFiles.empty()) {
+        if (bundleCheck.files.empty() && dataCheck.files.empty()) {
             UpdateComplete();
             co_return;
         }
-        const std::uint64_t total = SizeOf(remoteBundles, bundleFiles) + SizeOf(remoteData, dataFiles);
+        const std::uint64_t total = bundleCheck.Bytes() + dataCheck.Bytes();
         LogInfo("Total Download Bytes: " + std::to_string(total / 1024) + " KB...");
         std::uint64_t downloaded = 0;
-        co_await Download(AppConst::AssetBundleURI(), remoteBundles, bundleFiles, LANG[UPDATE_FILE],
-                          LANG[UPDATE_FILE_FAILED], total, downloaded);
-        WriteWhole(cache + AppConst::VerionName, remoteBundleText);
-        co_await Download(AppConst::DataURI(), remoteData, dataFiles, LANG[UPDATE_CONFIG], LANG[UPDATE_CONFIG_FAILED],
-                          total, downloaded);
-        WriteWhole(cache + AppConst::XVersionName, remoteDataText);
+        co_await Download(bundles, bundleCheck, total, downloaded);
+        WriteWhole(cache + bundles.file, bundleCheck.text);
+        co_await Download(data, dataCheck, total, downloaded);
+        WriteWhole(cache + data.file, dataCheck.text);
         UpdateComplete();
         co_return;
     }
 }
 
-platform::Task GameManager::Download(std::string baseUrl, const VersionTable& remote,
-                                     const std::vector<std::string>& files, const char* label,
-                                     const char* failure, std::uint64_t total, std::uint64_t& downloaded) {
+platform::Task GameManager::CheckManifest(const Manifest& manifest, ManifestCheck& check) {
+    UpdateView(LANG[manifest.checking], 1);
+    VersionTable local;
+    ReadCachedManifest(AppConst::CachePath() + manifest.file, local);
+    const std::string url = manifest.baseUrl() + manifest.file + Stamp();
+    LogInfo(manifest.checkLog + url);
+    auto request = platform::HttpClient::Of(GetEngine()).Get(url);
+    co_await Wait::For(request);
+    check.fetched = !request->Failed();
+    if (!check.fetched) {
+        LogError(manifest.checkFailureLog + url + "\n" + request->Error());
+        UpdateView(LANG[manifest.checkFailed] + request->Error(), 0);
+        request.reset();
+        co_await Wait::Seconds(3);
+        co_return;
+    }
+    check.text = request->Text();
+    request.reset();
+    DecodeVersionFile(check.text, check.remote);
+    co_await CompareVersionFile(local, check.remote, check.files);
+}
+
+platform::Task GameManager::Download(const Manifest& manifest, const ManifestCheck& check, std::uint64_t total,
+                                     std::uint64_t& downloaded) {
     auto& http = platform::HttpClient::Of(GetEngine());
     auto progressOf = [total](std::uint64_t bytes) {
         return total > 0 ? static_cast<float>(static_cast<double>(bytes) / static_cast<double>(total)) : 1.0f;
     };
-    for (const std::string& name : files) {
+    for (const std::string& name : check.files) {
         const std::string path = AppConst::CachePath() + name;
+        const std::string& expected = check.remote.digests.at(name);
         // Each attempt lands in a temporary file that replaces the cached one
         // only once it is complete and matches the manifest's digest.
         const std::string part = path + ".download";
         Util::CreateFolder(std::filesystem::path(path).parent_path().string());
         for (;;) {
-            const std::string url = baseUrl + name + Stamp();
+            const std::string url = manifest.baseUrl() + name + Stamp();
             LogInfo("Update file: " + url);
             auto request = http.GetToFile(url, part);
             for (;;) {
-                UpdateView(label, progressOf(downloaded + request->BytesReceived()));
+                UpdateView(LANG[manifest.updating], progressOf(downloaded + request->BytesReceived()));
                 if (request->IsDone()) break;
                 co_await Wait::NextFrame();
             }
@@ -421,8 +393,8 @@ platform::Task GameManager::Download(std::string baseUrl, const VersionTable& re
                 } catch (const std::exception& e) {
                     error = e.what();
                 }
-                if (error.empty() && digest != remote.digests.at(name))
-                    error = "the file's MD5 " + digest + " differs from the manifest's " + remote.digests.at(name);
+                if (error.empty() && digest != expected)
+                    error = "the file's MD5 " + digest + " differs from the manifest's " + expected;
             }
             if (error.empty()) {
                 std::filesystem::rename(part, path);
@@ -430,7 +402,7 @@ platform::Task GameManager::Download(std::string baseUrl, const VersionTable& re
                 break;
             }
             LogError("Failed to load '" + url + "'.\n" + error);
-            UpdateView(std::string(failure) + name, 0);
+            UpdateView(LANG[manifest.updateFailed] + name, 0);
             std::error_code ignored;
             std::filesystem::remove(part, ignored);
             request.reset();
@@ -477,14 +449,50 @@ bool GameManager::FilterAssetBundle(std::string_view abname) {
     return !abname.starts_with(AppConst::Is32Bit() ? "lua32" : "lua64");
 }
 
+// Which remote files to fetch, in manifest order. Files that only their
+// digest can clear are hashed on worker threads while frames go on; log lines
+// still follow the manifest.
 platform::Task GameManager::CompareVersionFile(const VersionTable& local, const VersionTable& remote,
                                                std::vector<std::string>& files) {
-    return Compare(local, remote, files);
-}
-
-platform::Task GameManager::CompareDataVersionFile(const VersionTable& local, const VersionTable& remote,
-                                                   std::vector<std::string>& files) {
-    return Compare(local, remote, files);
+    enum class Verdict { Skip, Refused, Fetch, Hash };
+    const std::string cache = AppConst::CachePath();
+    auto judge = [&](const std::string& name) {
+        if (FilterAssetBundle(name)) return Verdict::Skip;  // not for this device
+        if (!platform::StaysInside(name)) return Verdict::Refused;
+        if (!std::filesystem::exists(cache + name)) return Verdict::Fetch;
+        auto cached = local.digests.find(name);
+        if (cached != local.digests.end() && cached->second == remote.digests.at(name)) return Verdict::Skip;
+        return Verdict::Hash;
+    };
+    std::vector<Verdict> verdicts;
+    std::vector<std::string> hashed;
+    for (const std::string& name : remote.names) {
+        verdicts.push_back(judge(name));
+        if (verdicts.back() == Verdict::Hash) hashed.push_back(cache + name);
+    }
+    std::shared_ptr<FileDigests> digests;
+    if (!hashed.empty()) {
+        digests = std::make_shared<FileDigests>(std::move(hashed));
+        co_await Wait::For(digests);
+    }
+    size_t next = 0;
+    for (size_t i = 0; i < verdicts.size(); ++i) {
+        const std::string& name = remote.names[i];
+        switch (verdicts[i]) {
+            case Verdict::Skip: break;
+            case Verdict::Refused: LogError("Refused manifest name outside the cache: " + name); break;
+            case Verdict::Fetch: files.push_back(name); break;
+            case Verdict::Hash: {
+                const size_t k = next++;
+                if (!digests->Errors()[k].empty())
+                    LogError(digests->Errors()[k] + "; " + name + " is fetched again");
+                else if (digests->Digests()[k] == remote.digests.at(name))
+                    break;
+                files.push_back(name);
+                break;
+            }
+        }
+    }
 }
 
 }  // namespace host
