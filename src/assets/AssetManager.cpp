@@ -4,9 +4,9 @@
 
 #include "core/AppConst.h"
 #include "core/AppFacade.h"
+#include "core/HostLog.h"
 #include "lang/LangManager.h"
 #include "platform/backend/Backend.h"
-#include "util/Util.h"
 #include "platform/lua/TypeBuilder.h"
 
 namespace host {
@@ -43,7 +43,7 @@ const BundleAsset* FindAsset(const BundleFile& bundle, std::string_view name, st
 }
 
 [[noreturn]] void Fail(const std::string& message) {
-    Util::LogError(message);
+    LogError(message);
     throw std::runtime_error(message);
 }
 
@@ -88,7 +88,7 @@ std::string AssetManager::GetAssetPath(const std::string& name) const {
 
 std::optional<std::string> AssetManager::GetAssetBundleName(const std::string& path) {
     auto name = mAssetConfig.BundleName(path);
-    if (!name) Util::Log("Failed to get AssetBundle name: " + path);
+    if (!name) LogInfo("Failed to get AssetBundle name: " + path);
     return name;
 }
 
@@ -96,16 +96,16 @@ AssetManager::Bundle AssetManager::LoadRawAssetBundle(const std::string& abname)
     auto path = GetAssetPath(abname);
     Bundle bundle = BundleFile::Open(path);
     if (!bundle) {
-        Util::Log("Load AssetBundle failed: " + path);
+        LogInfo("Load AssetBundle failed: " + path);
         return nullptr;
     }
-    Util::Log("Load AssetBundle: " + path);
+    LogInfo("Load AssetBundle: " + path);
     mAssetCache[abname] = AssetData{bundle, 1, {}};
     return bundle;
 }
 
 void AssetManager::UnloadRawAssetBundle(const std::string& abname) {
-    Util::Log("Unload AssetBundle: " + abname);
+    LogInfo("Unload AssetBundle: " + abname);
     mAssetCache.erase(abname);
 }
 
@@ -156,7 +156,7 @@ std::optional<std::pair<std::string, AssetManager::Bundle>> AssetManager::Bundle
     if (!abname) return std::nullopt;
     auto bundle = GetAssetBundle(*abname);
     if (!bundle) {
-        Util::Log("Load '" + path + "' failed! Please load the AssetBundle '" + *abname + "' first.");
+        LogInfo("Load '" + path + "' failed! Please load the AssetBundle '" + *abname + "' first.");
         return std::nullopt;
     }
     return std::pair{*abname, bundle};
@@ -171,10 +171,10 @@ std::shared_ptr<Texture> AssetManager::DecodedTexture(const std::string& abname,
     // another size would put them outside its pixels.
     const auto& stored = std::get<platform::TextureInfo>(record.details);
     if (texture->Width() != static_cast<int>(stored.width) || texture->Height() != static_cast<int>(stored.height)) {
-        Util::LogWarning("Damaged bundle " + abname + ": the picture " + std::string(record.name) + " is " +
-                         std::to_string(texture->Width()) + " x " + std::to_string(texture->Height()) +
-                         " pixels, the bundle says " + std::to_string(stored.width) + " x " +
-                         std::to_string(stored.height));
+        LogWarning("Damaged bundle " + abname + ": the picture " + std::string(record.name) + " is " +
+                   std::to_string(texture->Width()) + " x " + std::to_string(texture->Height()) +
+                   " pixels, the bundle says " + std::to_string(stored.width) + " x " +
+                   std::to_string(stored.height));
         return nullptr;
     }
     textures.emplace(std::string(record.name), texture);
@@ -202,7 +202,7 @@ std::optional<Asset> AssetManager::Make(const std::string& abname, const Bundle&
                              std::make_shared<const ObjectTemplate>(
                                  ObjectTemplate::Parse(record.bytes, abname + ":" + std::string(record.name), this)));
             } catch (const platform::TemplateError& error) {
-                Util::LogError(error.what());
+                LogError(error.what());
                 return std::nullopt;
             }
         default: return Asset(bundle, record);
@@ -215,19 +215,19 @@ std::optional<Asset> AssetManager::LoadByPath(const std::string& path, std::opti
     const auto& [abname, bundle] = *found;
     if (const auto* record = FindAsset(*bundle, path, kind))
         if (auto asset = Make(abname, bundle, *record)) return asset;
-    Util::Log("Load Asset '" + path + "' Failed!!");
+    LogInfo("Load Asset '" + path + "' Failed!!");
     return std::nullopt;
 }
 
 std::optional<Asset> AssetManager::LoadByName(const std::string& abname, const std::string& name, AssetKind kind) {
     auto bundle = GetAssetBundle(abname);
     if (!bundle) {
-        Util::Log("Load '" + name + "' failed! AssetBundle: " + abname);
+        LogInfo("Load '" + name + "' failed! AssetBundle: " + abname);
         return std::nullopt;
     }
     if (const auto* record = FindAsset(*bundle, name, kind))
         if (auto asset = Make(abname, bundle, *record)) return asset;
-    Util::Log("Load Asset '" + name + "' in '" + abname + "' Failed!!");
+    LogInfo("Load Asset '" + name + "' in '" + abname + "' Failed!!");
     return std::nullopt;
 }
 
@@ -243,7 +243,7 @@ std::optional<std::vector<Asset>> AssetManager::LoadAll(const std::string& path)
     const auto* main = FindAsset(*bundle, path, std::nullopt);
     auto asset = main ? Make(abname, bundle, *main) : std::nullopt;
     if (!asset) {
-        Util::Log("Load Asset '" + path + "' Failed!!");
+        LogInfo("Load Asset '" + path + "' Failed!!");
         return std::nullopt;
     }
     std::vector<Asset> assets{std::move(*asset)};
@@ -265,7 +265,7 @@ std::optional<Asset> AssetManager::LoadUncachedAsset(const std::string& path) {
     auto name = std::string(FileStem(path));
     auto bundle = LoadAssetBundle(*abname);
     if (!bundle) return std::nullopt;
-    Util::Log("Load '" + name + "' in the AssetBundle '" + *abname + "'.");
+    LogInfo("Load '" + name + "' in the AssetBundle '" + *abname + "'.");
     const auto* record = FindAsset(*bundle, path, std::nullopt);
     auto asset = record ? Make(*abname, bundle, *record) : std::nullopt;
     UnloadAssetBundle(*abname);
@@ -292,7 +292,7 @@ std::shared_ptr<const Sprite> AssetManager::ResolveSprite(const std::string& pat
     }
     for (const auto& asset : LoadSprites(path))
         if (asset.Sprite()->name == sprite) return asset.Sprite();
-    Util::Log("No sprite '" + sprite + "' in '" + path + "'");
+    LogInfo("No sprite '" + sprite + "' in '" + path + "'");
     return nullptr;
 }
 

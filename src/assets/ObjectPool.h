@@ -6,6 +6,9 @@
 #include <stack>
 #include <utility>
 
+// The pools log to the platform log directly rather than through the host's
+// log: they are self-contained containers that need none of the host's
+// settings, and all they report are warnings and errors.
 #include "platform/base/Log.h"
 
 namespace host {

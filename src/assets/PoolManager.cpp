@@ -6,7 +6,7 @@
 #include <utility>
 
 #include "platform/scene/Engine.h"
-#include "platform/base/Log.h"
+#include "platform/base/Log.h"  // directly, as every pool logs (ObjectPool.h says why)
 #include "platform/lua/TypeBuilder.h"
 
 namespace host {

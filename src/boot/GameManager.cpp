@@ -6,12 +6,14 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 
 #include "assets/AssetManager.h"
 #include "boot/PreloadMediator.h"
 #include "core/AppConst.h"
 #include "core/AppFacade.h"
 #include "core/Config.h"
+#include "core/HostLog.h"
 #include "core/NotiConst.h"
 #include "layers/LayerManager.h"
 #include "net/ThreadManager.h"
@@ -50,6 +52,32 @@ const char* const GameManager::LANG[13] = {
     "Update config",
     "Failed to update: ",
     "Update complete",
+};
+static_assert(std::size(GameManager::LANG) == GameManager::UPDATE_COMPLETE + 1, "a name for every text");
+
+struct GameManager::Manifest {
+    // Where its files are served; read at each use, as a restart refills the
+    // config table it comes from.
+    std::string (*baseUrl)();
+    const char* file;  // the same name on the server and in the cache
+    const char* checkLog;
+    const char* checkFailureLog;
+    LangText checking, checkFailed, updating, updateFailed;
+};
+
+struct GameManager::ManifestCheck {
+    bool fetched = false;
+    std::string text;  // as received; cached once every listed file is in
+    VersionTable remote;
+    std::vector<std::string> files;  // to fetch, in manifest order
+
+    // The manifest's sizes of the files to fetch, added up.
+    std::uint64_t Bytes() const {
+        std::uint64_t total = 0;
+        for (const std::string& name : files)
+            if (auto it = remote.sizes.find(name); it != remote.sizes.end()) total += it->second;
+        return total;
+    }
 };
 
 namespace {
@@ -95,17 +123,17 @@ bool ReadSettings(const std::string& bytes, const std::string& path) {
             AppConst::AppChannel = reader.Attribute("channel").value_or("");
             std::int32_t build = 0;
             if (!ParseNumber(reader.Attribute("build").value_or(""), build)) {
-                Util::LogError(path + ": the \"setting\" element has no valid \"build\" attribute");
+                LogError(path + ": the \"setting\" element has no valid \"build\" attribute");
                 return false;
             }
             AppConst::AppBuild = build;
             found = true;
         }
     } catch (const std::exception& e) {
-        Util::LogError("Failed to Load Setting Xml: " + path + "\n" + e.what());
+        LogError("Failed to Load Setting Xml: " + path + "\n" + e.what());
         return false;
     }
-    if (!found) Util::LogError(path + ": no \"setting\" element");
+    if (!found) LogError(path + ": no \"setting\" element");
     return found;
 }
 
@@ -114,61 +142,8 @@ void ReadCachedManifest(const std::string& path, GameManager::VersionTable& tabl
     try {
         GameManager::DecodeVersionFile(platform::ReadWholeFile(path), table);
     } catch (const std::exception& e) {
-        Util::LogError(e.what());
+        LogError(e.what());
     }
-}
-
-// Which remote files to fetch, in manifest order. Files that only their
-// digest can clear are hashed on worker threads while frames go on; log lines
-// still follow the manifest.
-platform::Task Compare(const GameManager::VersionTable& local, const GameManager::VersionTable& remote,
-                       std::vector<std::string>& files) {
-    enum class Verdict { Skip, Refused, Fetch, Hash };
-    const std::string cache = AppConst::CachePath();
-    auto judge = [&](const std::string& name) {
-        if (GameManager::FilterAssetBundle(name)) return Verdict::Skip;  // not for this device
-        if (!platform::StaysInside(name)) return Verdict::Refused;
-        if (!std::filesystem::exists(cache + name)) return Verdict::Fetch;
-        auto cached = local.digests.find(name);
-        if (cached != local.digests.end() && cached->second == remote.digests.at(name)) return Verdict::Skip;
-        return Verdict::Hash;
-    };
-    std::vector<Verdict> verdicts;
-    std::vector<std::string> hashed;
-    for (const std::string& name : remote.names) {
-        verdicts.push_back(judge(name));
-        if (verdicts.back() == Verdict::Hash) hashed.push_back(cache + name);
-    }
-    std::shared_ptr<FileDigests> digests;
-    if (!hashed.empty()) {
-        digests = std::make_shared<FileDigests>(std::move(hashed));
-        co_await Wait::For(digests);
-    }
-    size_t next = 0;
-    for (size_t i = 0; i < verdicts.size(); ++i) {
-        const std::string& name = remote.names[i];
-        switch (verdicts[i]) {
-            case Verdict::Skip: break;
-            case Verdict::Refused: Util::LogError("Refused manifest name outside the cache: " + name); break;
-            case Verdict::Fetch: files.push_back(name); break;
-            case Verdict::Hash: {
-                const size_t k = next++;
-                if (!digests->Errors()[k].empty())
-                    Util::LogError(digests->Errors()[k] + "; " + name + " is fetched again");
-                else if (digests->Digests()[k] == remote.digests.at(name))
-                    break;
-                files.push_back(name);
-                break;
-            }
-        }
-    }
-}
-
-std::uint64_t SizeOf(const GameManager::VersionTable& table, const std::vector<std::string>& files) {
-    std::uint64_t total = 0;
-    for (const std::string& name : files)
-        if (auto it = table.sizes.find(name); it != table.sizes.end()) total += it->second;
-    return total;
 }
 
 }  // namespace
@@ -179,7 +154,7 @@ void GameManager::Awake() {
     StartTask(LoadSetting());
 }
 
-void GameManager::OnDestroy() { Util::Log("GameManager was destroyed"); }
+void GameManager::OnDestroy() { LogInfo("GameManager was destroyed"); }
 
 void GameManager::UpdateView(const std::string& label, float progress) {
     mViewData->label = label;
@@ -189,13 +164,13 @@ void GameManager::UpdateView(const std::string& label, float progress) {
 
 platform::Task GameManager::LoadSetting() {
     const std::string path = AppConst::SettingPath();
-    Util::Log("Load Setting File...\n" + path);
+    LogInfo("Load Setting File...\n" + path);
     std::string bytes;
     if (path.find("://") != std::string::npos) {
         auto request = platform::HttpClient::Of(GetEngine()).Get(path);
         co_await Wait::For(request);
         if (request->Failed()) {
-            Util::LogError("Failed to Load Setting Xml: " + path + "\n" + request->Error());
+            LogError("Failed to Load Setting Xml: " + path + "\n" + request->Error());
             co_return;
         }
         bytes = request->Text();
@@ -203,23 +178,23 @@ platform::Task GameManager::LoadSetting() {
         try {
             bytes = platform::ReadWholeFile(path);
         } catch (const std::exception& e) {
-            Util::LogError("Failed to Load Setting Xml: " + path + "\n" + e.what());
+            LogError("Failed to Load Setting Xml: " + path + "\n" + e.what());
             co_return;
         }
     }
-    Util::Log("Read Setting File...");
+    LogInfo("Read Setting File...");
     if (!ReadSettings(bytes, path)) co_return;
     co_await LoadConfig();
 }
 
 void GameManager::RepairGame() {
-    Util::Log("Repair Game...");
+    LogInfo("Repair Game...");
     for (const char* manifest : {"version.txt", "xversion.txt"}) std::filesystem::remove(AppConst::CachePath() + manifest);
     ExitGame();
 }
 
 void GameManager::ExitGame() {
-    Util::Log("Exit Game...");
+    LogInfo("Exit Game...");
     mSceneLoaded = GetEngine().sceneLoaded.Subscribe(
         [this](const platform::Scene& scene, platform::LoadSceneMode mode) { OnSceneLoaded(scene, mode); });
     platform::TemplateLibrary::Of(GetEngine()).LoadScene(0);
@@ -248,19 +223,19 @@ platform::Task GameManager::RestartGame() {
 
 platform::Task GameManager::LoadConfig() {
     const std::string url = AppConst::ConfigPath() + Stamp();
-    Util::Log("Load Config File: " + url);
-    UpdateView(LANG[0], 0);
+    LogInfo("Load Config File: " + url);
+    UpdateView(LANG[LOADING_CONFIG], 0);
     auto request = platform::HttpClient::Of(GetEngine()).Get(url);
     co_await Wait::For(request);
     if (request->Failed()) {
-        Util::LogError("Failed to Load Config File: " + url + "\n" + request->Error());
+        LogError("Failed to Load Config File: " + url + "\n" + request->Error());
         request.reset();
         co_await Wait::Seconds(3);
         StartTask(LoadConfig());
         co_return;
     }
-    UpdateView(LANG[0], 1);
-    Util::Log("Load config finish\n" + request->Text());
+    UpdateView(LANG[LOADING_CONFIG], 1);
+    LogInfo("Load config finish\n" + request->Text());
     Config::Set(request->Text());
     request.reset();
     AppConst::IsLogger = Config::Get("LOGGER") != "0";
@@ -272,7 +247,7 @@ platform::Task GameManager::LoadConfig() {
     }
     std::int32_t build = 0;
     if (ParseNumber(Config::Get("BUILD"), build) && AppConst::AppBuild < build) {
-        UpdateView(LANG[1], -1);
+        UpdateView(LANG[CLIENT_TOO_OLD], -1);
         co_return;
     }
     co_await ExtractFile();
@@ -285,7 +260,7 @@ platform::Task GameManager::ExtractFile() {
         co_return;
     }
     const auto started = std::chrono::steady_clock::now();
-    UpdateView(LANG[2], 0);
+    UpdateView(LANG[EXTRACTING], 0);
     std::string archive = AppConst::ABZipPath();
     const std::string root = platform::Device::Facts().packageRoot + "/";
     if (archive.starts_with(root)) archive.erase(0, root.size());
@@ -310,99 +285,103 @@ platform::Task GameManager::ExtractFile() {
         });
     while (!progress->finished) {
         co_await Wait::EndOfFrame();
-        UpdateView(LANG[2], progress->value);
+        UpdateView(LANG[EXTRACTING], progress->value);
     }
     if (progress->unpacked)
         store.SetString(kVersionKey, AppConst::AppVersion);
     else
-        Util::LogWarning("The package was not unpacked completely; it is unpacked again at the next start");
+        LogWarning("The package was not unpacked completely; it is unpacked again at the next start");
     const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started);
-    Util::Log("TIME COUNT:" + std::to_string(elapsed.count()));
-    Util::Log("Extract zip file finish.");
-    UpdateView(LANG[3], 1);
+    LogInfo("TIME COUNT:" + std::to_string(elapsed.count()));
+    LogInfo("Extract zip file finish.");
+    UpdateView(LANG[EXTRACT_FINISH], 1);
     co_await CheckVersion();
 }
 
-platform::Task GameManager::FetchManifest(std::string url, const char* logLabel, const char* failure,
-                                          const char* screen, std::string& text, bool& fetched) {
-    Util::Log(logLabel + url);
-    auto request = platform::HttpClient::Of(GetEngine()).Get(url);
-    co_await Wait::For(request);
-    fetched = !request->Failed();
-    if (fetched) {
-        text = request->Text();
-        co_return;
-    }
-    Util::LogError(failure + url + "\n" + request->Error());
-    UpdateView(screen + request->Error(), 0);
-    request.reset();
-    co_await Wait::Seconds(3);
-}
-
 platform::Task GameManager::CheckVersion() {
+    static constexpr Manifest bundles{.baseUrl = &AppConst::AssetBundleURI,
+                                      .file = AppConst::VerionName,
+                                      .checkLog = "check game version: ",
+                                      .checkFailureLog = "Failed to load version file: ",
+                                      .checking = CHECK_GAME_VERSION,
+                                      .checkFailed = CHECK_GAME_VERSION_FAILED,
+                                      .updating = UPDATE_FILE,
+                                      .updateFailed = UPDATE_FILE_FAILED};
+    static constexpr Manifest data{.baseUrl = &AppConst::DataURI,
+                                   .file = AppConst::XVersionName,
+                                   .checkLog = "check data version: ",
+                                   .checkFailureLog = "Failed to load data version file: ",
+                                   .checking = CHECK_CONFIG_VERSION,
+                                   .checkFailed = CHECK_CONFIG_VERSION_FAILED,
+                                   .updating = UPDATE_CONFIG,
+                                   .updateFailed = UPDATE_CONFIG_FAILED};
     for (;;) {
         const std::string cache = AppConst::CachePath();
-        UpdateView(LANG[4], 1);
         Util::CreateFolder(cache);
-        VersionTable localBundles;
-        ReadCachedManifest(cache + AppConst::VerionName, localBundles);
-        std::string remoteBundleText;
-        bool fetched = false;
-        co_await FetchManifest(AppConst::AssetBundleURI() + AppConst::VerionName + Stamp(), "check game version: ",
-                               "Failed to load version file: ", LANG[5], remoteBundleText, fetched);
-        if (!fetched) continue;
-        VersionTable remoteBundles;
-        DecodeVersionFile(remoteBundleText, remoteBundles);
-        std::vector<std::string> bundleFiles;
-        co_await CompareVersionFile(localBundles, remoteBundles, bundleFiles);
+        ManifestCheck bundleCheck;
+        co_await CheckManifest(bundles, bundleCheck);
+        if (!bundleCheck.fetched) continue;
+        ManifestCheck dataCheck;
+        co_await CheckManifest(data, dataCheck);
+        if (!dataCheck.fetched) continue;
 
-        UpdateView(LANG[6], 1);
-        VersionTable localData;
-        ReadCachedManifest(cache + AppConst::XVersionName, localData);
-        std::string remoteDataText;
-        co_await FetchManifest(AppConst::DataURI() + AppConst::XVersionName + Stamp(), "check data version: ",
-                               "Failed to load data version file: ", LANG[7], remoteDataText, fetched);
-        if (!fetched) continue;
-        VersionTable remoteData;
-        DecodeVersionFile(remoteDataText, remoteData);
-        std::vector<std::string> dataFiles;
-        co_await CompareDataVersionFile(localData, remoteData, dataFiles);
-
-        if (bundleFiles.empty() && dataFiles.empty()) {
+        if (bundleCheck.files.empty() && dataCheck.files.empty()) {
             UpdateComplete();
             co_return;
         }
-        const std::uint64_t total = SizeOf(remoteBundles, bundleFiles) + SizeOf(remoteData, dataFiles);
-        Util::Log("Total Download Bytes: " + std::to_string(total / 1024) + " KB...");
+        const std::uint64_t total = bundleCheck.Bytes() + dataCheck.Bytes();
+        LogInfo("Total Download Bytes: " + std::to_string(total / 1024) + " KB...");
         std::uint64_t downloaded = 0;
-        co_await Download(AppConst::AssetBundleURI(), remoteBundles, bundleFiles, LANG[8], LANG[9], total, downloaded);
-        WriteWhole(cache + AppConst::VerionName, remoteBundleText);
-        co_await Download(AppConst::DataURI(), remoteData, dataFiles, LANG[10], LANG[11], total, downloaded);
-        WriteWhole(cache + AppConst::XVersionName, remoteDataText);
+        co_await Download(bundles, bundleCheck, total, downloaded);
+        WriteWhole(cache + bundles.file, bundleCheck.text);
+        co_await Download(data, dataCheck, total, downloaded);
+        WriteWhole(cache + data.file, dataCheck.text);
         UpdateComplete();
         co_return;
     }
 }
 
-platform::Task GameManager::Download(std::string baseUrl, const VersionTable& remote,
-                                     const std::vector<std::string>& files, const char* label,
-                                     const char* failure, std::uint64_t total, std::uint64_t& downloaded) {
+platform::Task GameManager::CheckManifest(const Manifest& manifest, ManifestCheck& check) {
+    UpdateView(LANG[manifest.checking], 1);
+    VersionTable local;
+    ReadCachedManifest(AppConst::CachePath() + manifest.file, local);
+    const std::string url = manifest.baseUrl() + manifest.file + Stamp();
+    LogInfo(manifest.checkLog + url);
+    auto request = platform::HttpClient::Of(GetEngine()).Get(url);
+    co_await Wait::For(request);
+    check.fetched = !request->Failed();
+    if (!check.fetched) {
+        LogError(manifest.checkFailureLog + url + "\n" + request->Error());
+        UpdateView(LANG[manifest.checkFailed] + request->Error(), 0);
+        request.reset();
+        co_await Wait::Seconds(3);
+        co_return;
+    }
+    check.text = request->Text();
+    request.reset();
+    DecodeVersionFile(check.text, check.remote);
+    co_await CompareVersionFile(local, check.remote, check.files);
+}
+
+platform::Task GameManager::Download(const Manifest& manifest, const ManifestCheck& check, std::uint64_t total,
+                                     std::uint64_t& downloaded) {
     auto& http = platform::HttpClient::Of(GetEngine());
     auto progressOf = [total](std::uint64_t bytes) {
         return total > 0 ? static_cast<float>(static_cast<double>(bytes) / static_cast<double>(total)) : 1.0f;
     };
-    for (const std::string& name : files) {
+    for (const std::string& name : check.files) {
         const std::string path = AppConst::CachePath() + name;
+        const std::string& expected = check.remote.digests.at(name);
         // Each attempt lands in a temporary file that replaces the cached one
         // only once it is complete and matches the manifest's digest.
         const std::string part = path + ".download";
         Util::CreateFolder(std::filesystem::path(path).parent_path().string());
         for (;;) {
-            const std::string url = baseUrl + name + Stamp();
-            Util::Log("Update file: " + url);
+            const std::string url = manifest.baseUrl() + name + Stamp();
+            LogInfo("Update file: " + url);
             auto request = http.GetToFile(url, part);
             for (;;) {
-                UpdateView(label, progressOf(downloaded + request->BytesReceived()));
+                UpdateView(LANG[manifest.updating], progressOf(downloaded + request->BytesReceived()));
                 if (request->IsDone()) break;
                 co_await Wait::NextFrame();
             }
@@ -414,16 +393,16 @@ platform::Task GameManager::Download(std::string baseUrl, const VersionTable& re
                 } catch (const std::exception& e) {
                     error = e.what();
                 }
-                if (error.empty() && digest != remote.digests.at(name))
-                    error = "the file's MD5 " + digest + " differs from the manifest's " + remote.digests.at(name);
+                if (error.empty() && digest != expected)
+                    error = "the file's MD5 " + digest + " differs from the manifest's " + expected;
             }
             if (error.empty()) {
                 std::filesystem::rename(part, path);
                 downloaded += request->BytesReceived();
                 break;
             }
-            Util::LogError("Failed to load '" + url + "'.\n" + error);
-            UpdateView(std::string(failure) + name, 0);
+            LogError("Failed to load '" + url + "'.\n" + error);
+            UpdateView(LANG[manifest.updateFailed] + name, 0);
             std::error_code ignored;
             std::filesystem::remove(part, ignored);
             request.reset();
@@ -433,9 +412,9 @@ platform::Task GameManager::Download(std::string baseUrl, const VersionTable& re
 }
 
 void GameManager::UpdateComplete() {
-    Util::Log("Check version finish...");
+    LogInfo("Check version finish...");
     Util::ClearMemory();
-    UpdateView(LANG[12], 1);
+    UpdateView(LANG[UPDATE_COMPLETE], 1);
     facade->RemoveManager<ThreadManager>();
     facade->SendNotification(NotiConst::STARTUP);
 }
@@ -453,13 +432,13 @@ void GameManager::DecodeVersionFile(std::string_view content, VersionTable& tabl
             line.remove_prefix(bar + 1);
         }
         const std::string name(fields[0]);
-        if (table.digests.contains(name)) Util::LogWarning("Same key name:" + name);
+        if (table.digests.contains(name)) LogWarning("Same key name:" + name);
         if (fields.size() < 2) continue;
         if (table.digests.insert_or_assign(name, std::string(fields[1])).second) table.names.push_back(name);
         if (fields.size() < 3) continue;
         std::uint64_t size = 0;
         if (!ParseNumber(fields[2], size))
-            Util::LogError("Size \"" + std::string(fields[2]) + "\" of " + name + " is not a number; counted as 0");
+            LogError("Size \"" + std::string(fields[2]) + "\" of " + name + " is not a number; counted as 0");
         table.sizes[name] = size;
     }
 }
@@ -470,14 +449,50 @@ bool GameManager::FilterAssetBundle(std::string_view abname) {
     return !abname.starts_with(AppConst::Is32Bit() ? "lua32" : "lua64");
 }
 
+// Which remote files to fetch, in manifest order. Files that only their
+// digest can clear are hashed on worker threads while frames go on; log lines
+// still follow the manifest.
 platform::Task GameManager::CompareVersionFile(const VersionTable& local, const VersionTable& remote,
                                                std::vector<std::string>& files) {
-    return Compare(local, remote, files);
-}
-
-platform::Task GameManager::CompareDataVersionFile(const VersionTable& local, const VersionTable& remote,
-                                                   std::vector<std::string>& files) {
-    return Compare(local, remote, files);
+    enum class Verdict { Skip, Refused, Fetch, Hash };
+    const std::string cache = AppConst::CachePath();
+    auto judge = [&](const std::string& name) {
+        if (FilterAssetBundle(name)) return Verdict::Skip;  // not for this device
+        if (!platform::StaysInside(name)) return Verdict::Refused;
+        if (!std::filesystem::exists(cache + name)) return Verdict::Fetch;
+        auto cached = local.digests.find(name);
+        if (cached != local.digests.end() && cached->second == remote.digests.at(name)) return Verdict::Skip;
+        return Verdict::Hash;
+    };
+    std::vector<Verdict> verdicts;
+    std::vector<std::string> hashed;
+    for (const std::string& name : remote.names) {
+        verdicts.push_back(judge(name));
+        if (verdicts.back() == Verdict::Hash) hashed.push_back(cache + name);
+    }
+    std::shared_ptr<FileDigests> digests;
+    if (!hashed.empty()) {
+        digests = std::make_shared<FileDigests>(std::move(hashed));
+        co_await Wait::For(digests);
+    }
+    size_t next = 0;
+    for (size_t i = 0; i < verdicts.size(); ++i) {
+        const std::string& name = remote.names[i];
+        switch (verdicts[i]) {
+            case Verdict::Skip: break;
+            case Verdict::Refused: LogError("Refused manifest name outside the cache: " + name); break;
+            case Verdict::Fetch: files.push_back(name); break;
+            case Verdict::Hash: {
+                const size_t k = next++;
+                if (!digests->Errors()[k].empty())
+                    LogError(digests->Errors()[k] + "; " + name + " is fetched again");
+                else if (digests->Digests()[k] == remote.digests.at(name))
+                    break;
+                files.push_back(name);
+                break;
+            }
+        }
+    }
 }
 
 }  // namespace host

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -21,6 +22,22 @@ class GameManager : public Manager {
     HOST_OBJECT(GameManager, Manager)
 
 public:
+    // The boot flow's screen texts, named in LANG's order.
+    enum LangText : std::size_t {
+        LOADING_CONFIG,
+        CLIENT_TOO_OLD,
+        EXTRACTING,
+        EXTRACT_FINISH,
+        CHECK_GAME_VERSION,
+        CHECK_GAME_VERSION_FAILED,
+        CHECK_CONFIG_VERSION,
+        CHECK_CONFIG_VERSION_FAILED,
+        UPDATE_FILE,
+        UPDATE_FILE_FAILED,
+        UPDATE_CONFIG,
+        UPDATE_CONFIG_FAILED,
+        UPDATE_COMPLETE,
+    };
     static const char* const LANG[13];
 
     // A manifest's tables, in line order.
@@ -52,22 +69,23 @@ public:
 
     static void DecodeVersionFile(std::string_view content, VersionTable& table);
     static bool FilterAssetBundle(std::string_view abname);
-    // Frame tasks: files that only their digest can clear are hashed off the
-    // main thread. `files` must outlive the task.
+    // A frame task serving both manifests, whose rules are the same: files
+    // that only their digest can clear are hashed off the main thread.
+    // `files` must outlive the task.
     static platform::Task CompareVersionFile(const VersionTable& local, const VersionTable& remote,
                                              std::vector<std::string>& files);
-    static platform::Task CompareDataVersionFile(const VersionTable& local, const VersionTable& remote,
-                                                 std::vector<std::string>& files);
 
 private:
-    // GETs a manifest as text; on failure logs and shows the error and waits
-    // 3 s. `fetched` tells which.
-    platform::Task FetchManifest(std::string url, const char* logLabel, const char* failure, const char* screen,
-                                 std::string& text, bool& fetched);
-    // Fetches each name below baseUrl into the cache, retrying every 2 s.
-    platform::Task Download(std::string baseUrl, const VersionTable& remote,
-                            const std::vector<std::string>& files, const char* label, const char* failure,
-                            std::uint64_t total, std::uint64_t& downloaded);
+    struct Manifest;       // what tells the bundle manifest and the data manifest apart
+    struct ManifestCheck;  // one manifest's part of a run of the check
+
+    // Shows the manifest's step, fetches it and lists the files to fetch; on
+    // failure logs and shows the error and waits 3 s, leaving check.fetched false.
+    platform::Task CheckManifest(const Manifest& manifest, ManifestCheck& check);
+    // Fetches each listed file below the manifest's base address into the
+    // cache, retrying every 2 s.
+    platform::Task Download(const Manifest& manifest, const ManifestCheck& check, std::uint64_t total,
+                            std::uint64_t& downloaded);
 
     std::shared_ptr<PreloadViewData> mViewData;
     int mSceneLoaded = 0;  // subscription while a restart waits for the first scene

@@ -7,18 +7,18 @@
 #include "boot/PreloadMediator.h"
 #include "boot/PreloadView.h"
 #include "core/AppFacade.h"
+#include "core/HostLog.h"
 #include "lang/LangManager.h"
 #include "layers/LayerManager.h"
 #include "net/NetworkManager.h"
 #include "net/ThreadManager.h"
 #include "net/TimerManager.h"
-#include "util/Util.h"
 #include "script/LuaManager.h"
 
 namespace host {
 
 void PreloadCommand::Execute(const Notification&) {
-    Util::Log("App Preload...");
+    LogInfo("App Preload...");
     AppFacade& facade = Facade();
     PreloadMediator::Show(*facade.AddManager<LayerManager>());
     // Attached in this order; none is initialised yet. GameManager starts the

@@ -1,9 +1,9 @@
 #include "boot/PreloadMediator.h"
 
 #include "core/AppFacade.h"
+#include "core/HostLog.h"
 #include "core/NotiConst.h"
 #include "layers/LayerManager.h"
-#include "util/Util.h"
 #include "platform/templates/TemplateLibrary.h"
 
 namespace host {
@@ -14,7 +14,7 @@ void PreloadMediator::Show(LayerManager& layer) {
         platform::TemplateLibrary::Of(platform::Engine::Current()).Instantiate("PreloadView", root ? &root->Owner() : nullptr);
     auto* view = screen ? screen->GetComponent<PreloadView>() : nullptr;
     if (!view) {
-        Util::LogError("The PreloadView template has no PreloadView component");
+        LogError("The PreloadView template has no PreloadView component");
         return;
     }
     AppFacade::Instance().RegisterMediator(std::make_unique<PreloadMediator>(view));

@@ -2,16 +2,16 @@
 
 #include "core/AppConst.h"
 #include "core/AppFacade.h"
+#include "core/HostLog.h"
 #include "core/NotiConst.h"
 #include "layers/LayerManager.h"
 #include "platform/ui/CanvasGroup.h"
 #include "platform/templates/TemplateLibrary.h"
-#include "util/Util.h"
 
 namespace host {
 
 void SplashCommand::Execute(const Notification&) {
-    Util::Log("App Splash...");
+    LogInfo("App Splash...");
     LayerManager* layer = Facade().AddManager<LayerManager>();
     layer->Initialize();
     if (!AppConst::IsShowSplash) {
@@ -23,7 +23,7 @@ void SplashCommand::Execute(const Notification&) {
     platform::SceneObject* groupObject = splash ? splash->Find("Group") : nullptr;
     auto* group = groupObject ? groupObject->GetComponent<platform::CanvasGroup>() : nullptr;
     if (!group) {
-        Util::LogError("SplashView has no Group with a CanvasGroup");
+        LogError("SplashView has no Group with a CanvasGroup");
         if (splash) engine.Destroy(*splash);
         SendNotification(NotiConst::PRELOAD);
         return;

@@ -4,15 +4,15 @@
 #include "audio/AudioManager.h"
 #include "boot/PreloadMediator.h"
 #include "core/AppFacade.h"
+#include "core/HostLog.h"
 #include "lang/LangManager.h"
 #include "net/NetworkManager.h"
-#include "util/Util.h"
 #include "script/LuaManager.h"
 
 namespace host {
 
 void StartupCommand::Execute(const Notification&) {
-    Util::Log("App Startup...");
+    LogInfo("App Startup...");
     AppFacade& facade = Facade();
     auto* lang = facade.GetManager<LangManager>();
     auto* lua = facade.GetManager<LuaManager>();

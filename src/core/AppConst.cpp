@@ -1,8 +1,8 @@
 #include "core/AppConst.h"
 
 #include "core/Config.h"
+#include "core/HostLog.h"
 #include "platform/device/Device.h"
-#include "platform/base/Log.h"
 #include "platform/object/TypeInfo.h"
 #include "platform/lua/TypeBuilder.h"
 
@@ -38,14 +38,13 @@ std::string PassPhrase(const char* name, std::string_view builtHex) {
     if (!in) return FromHex(builtHex);
     auto keys = nlohmann::json::parse(in, nullptr, false);
     if (!keys.is_object()) {
-        platform::Log::Warning("keys.json is not a JSON object; using the built-in pass phrases");
+        LogWarning("keys.json is not a JSON object; using the built-in pass phrases");
         return FromHex(builtHex);
     }
     auto entry = keys.find(name);
     if (entry == keys.end()) return FromHex(builtHex);
     if (!entry->is_string()) {
-        platform::Log::Warning(std::string("keys.json: \"") + name +
-                               "\" is not a string; using the built-in pass phrase");
+        LogWarning(std::string("keys.json: \"") + name + "\" is not a string; using the built-in pass phrase");
         return FromHex(builtHex);
     }
     return entry->get<std::string>();

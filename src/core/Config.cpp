@@ -2,7 +2,7 @@
 
 #include <ranges>
 
-#include "platform/base/Log.h"
+#include "core/HostLog.h"
 #include "platform/base/Strings.h"
 #include "platform/object/TypeInfo.h"
 #include "platform/lua/TypeBuilder.h"
@@ -28,7 +28,7 @@ void Config::Set(std::string_view data) {
         auto value = rest.substr(0, rest.find('#'));
         auto [slot, added] = dict.try_emplace(std::string(key), value);
         if (!added) {
-            platform::Log::Warning("config.txt: repeated key \"" + slot->first + "\", the later line wins");
+            LogWarning("config.txt: repeated key \"" + slot->first + "\", the later line wins");
             slot->second = value;
         }
     }

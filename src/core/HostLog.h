@@ -7,10 +7,14 @@
 
 namespace host {
 
-// The host's information lines: silent while logging is switched off by the
-// config key "LOGGER". Warnings and errors go to platform::Log directly.
+// The host's log. Information lines are silent while logging is switched off
+// by the config key "LOGGER"; warnings and errors always appear.
 inline void LogInfo(std::string_view message) {
     if (AppConst::IsLogger) platform::Log::Info(message);
 }
+
+inline void LogWarning(std::string_view message) { platform::Log::Warning(message); }
+
+inline void LogError(std::string_view message) { platform::Log::Error(message); }
 
 }  // namespace host

@@ -1,10 +1,10 @@
 #include "lang/LangManager.h"
 
 #include "core/AppConst.h"
+#include "core/HostLog.h"
 #include "platform/device/Device.h"
 #include "platform/scene/Engine.h"
 #include "platform/io/PersistentStore.h"
-#include "util/Util.h"
 #include "platform/lua/TypeBuilder.h"
 
 namespace host {
@@ -22,7 +22,7 @@ void LangManager::Initialize() {
     mFonts = {{ZH_CN, "zh"}, {ZH_HK, "hk"}, {ENG, "zh"}, {TH, "th"}, {KR, "kr"}};
     mCurrency = {{ZH_CN, "$"}, {ZH_HK, "$"}, {ENG, "$"}, {TH, "$"}, {KR, "$"}};
     const std::string& system = platform::Device::Facts().systemLanguage;
-    Util::Log("System Language: " + system);
+    LogInfo("System Language: " + system);
     const std::string saved = GetEngine().Store().GetString(SAVE_KEY);
     if (system == "Korean")
         mValue = KR;
@@ -32,7 +32,7 @@ void LangManager::Initialize() {
         mValue = ZH_CN;
     else
         mValue = ENG;
-    Util::Log("Current Language: " + mValue);
+    LogInfo("Current Language: " + mValue);
 }
 
 void LangManager::Change(const std::string& code) {

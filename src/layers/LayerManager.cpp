@@ -2,7 +2,7 @@
 
 #include "platform/ui/CanvasScaler.h"
 #include "platform/scene/Engine.h"
-#include "util/Util.h"
+#include "core/HostLog.h"
 #include "platform/lua/TypeBuilder.h"
 #include "platform/templates/TemplateLibrary.h"
 
@@ -31,7 +31,7 @@ void LayerManager::Initialize() {
     mUIRoot = mUIBackground = mUIModule = mUIWindow = mUIPopup = mUIEffect = mNative = nullptr;
     platform::SceneObject* root = engine.FindWithTag("UIRoot");
     if (!root) {
-        Util::LogError("UIRoot is null!!");
+        LogError("UIRoot is null!!");
         return;
     }
     mUIRoot = &root->GetTransform();

@@ -4,7 +4,7 @@
 
 #include "platform/scene/Camera.h"
 #include "platform/device/Device.h"
-#include "util/Util.h"
+#include "core/HostLog.h"
 #include "platform/lua/TypeBuilder.h"
 
 namespace host {
@@ -23,7 +23,7 @@ void UIPixelPerfectCamera::Start() {
     if (platform::Camera* camera = platform::Camera::Main()) camera->orthographicSize = static_cast<float>(size);
     char text[40];
     std::snprintf(text, sizeof text, "######:%.15g", size);
-    Util::Log(text);
+    LogInfo(text);
 }
 
 }  // namespace host

@@ -8,9 +8,9 @@
 #include <string_view>
 
 #include "util/Zip.h"
+#include "core/HostLog.h"
 #include "core/NotiConst.h"
 #include "platform/device/Device.h"
-#include "platform/base/Log.h"
 #include "platform/io/PackageReader.h"
 #include "platform/io/ZipReader.h"
 #include "platform/lua/TypeBuilder.h"
@@ -75,7 +75,7 @@ void ThreadManager::Loop(const std::stop_token& stop) {
                 try {
                     Process(ev);
                 } catch (const std::exception& e) {  // a callback that threw
-                    platform::Log::Error(ev.Key + ": " + e.what());
+                    LogError(ev.Key + ": " + e.what());
                 }
             }
         }
@@ -95,7 +95,7 @@ void ThreadManager::Process(ThreadEvent& ev) {
         else
             ExtractFile(ev);
     } catch (const std::exception& e) {
-        platform::Log::Error(ev.Key + " failed: " + e.what());
+        LogError(ev.Key + " failed: " + e.what());
         unpacked = false;
     }
     OnSyncEvent(NotiData(NotiConst::EXTRACT_FINISH, unpacked));

@@ -4,7 +4,7 @@
 #include <sstream>
 
 #include "core/AppConst.h"
-#include "platform/base/Log.h"
+#include "core/HostLog.h"
 #include "platform/lua/TypeBuilder.h"
 
 namespace host {
@@ -29,7 +29,7 @@ void TimerManager::StartTimer(float value) {
     if (!(value > 0)) {
         std::ostringstream text;
         text << "TimerManager.StartTimer: the interval must be positive, not " << value;
-        platform::Log::Error(text.str());
+        LogError(text.str());
         return;
     }
     StopTimer();

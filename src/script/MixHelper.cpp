@@ -3,11 +3,11 @@
 #include <stdexcept>
 
 #include "core/AppConst.h"
+#include "core/HostLog.h"
 #include "platform/device/Device.h"
 #include "platform/io/PackageReader.h"
 #include "util/AesTool.h"
 #include "util/CipherError.h"
-#include "util/Util.h"
 
 namespace host {
 namespace {
@@ -65,7 +65,7 @@ void MixHelper::Initialize() {
     const platform::PackageReader package(platform::Device::Facts().packageRoot);
     if (!package.Exists(DATA_FILE)) {
         nameMap.clear();
-        Util::Log(std::string("No name table ") + DATA_FILE + " in the package: script names are the binding's own");
+        LogInfo(std::string("No name table ") + DATA_FILE + " in the package: script names are the binding's own");
         return;
     }
     std::string text;

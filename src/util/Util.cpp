@@ -6,7 +6,6 @@
 #include "platform/scene/ArmatureFactory.h"
 #include "platform/device/Device.h"
 #include "platform/scene/Engine.h"
-#include "platform/base/Log.h"
 #include "platform/base/Strings.h"
 #include "platform/backend/Backend.h"
 #include "platform/lua/LuaRef.h"
@@ -408,9 +407,10 @@ void Util::CreateFolder(const std::string& path) { std::filesystem::create_direc
 
 void Util::Log(std::string_view str) { LogInfo(str); }
 
-void Util::LogWarning(std::string_view str) { platform::Log::Warning(str); }
+// Qualified: unqualified, these names would find the members themselves.
+void Util::LogWarning(std::string_view str) { host::LogWarning(str); }
 
-void Util::LogError(std::string_view str) { platform::Log::Error(str); }
+void Util::LogError(std::string_view str) { host::LogError(str); }
 
 void Util::LogFile(std::string_view str) {
     auto path = Device::Facts().persistentDataPath + "/log.txt";

@@ -57,6 +57,7 @@ public:
     // any more are unloaded; nothing without a script host.
     static void ClearMemory();
 
+    // The host log (core/HostLog.h) as scripts reach it.
     static void Log(std::string_view str);  // only while AppConst::IsLogger
     static void LogWarning(std::string_view str);
     static void LogError(std::string_view str);

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "core/AppConst.h"
-#include "platform/base/Log.h"
+#include "core/HostLog.h"
 #include "util/AesTool.h"
 
 namespace host {
@@ -108,8 +108,8 @@ void Zip::UnZipDirectory(platform::ZipReader& stream, const std::string& unZipDi
         if (auto mapped = map.find(name); mapped != map.end()) name = mapped->second;
         if (name.starts_with(skip)) continue;
         if (!StaysInside(name)) {
-            platform::Log::Error("Refused zip entry \"" + entry.name + "\": \"" + name +
-                                 "\" leaves the destination directory");
+            LogError("Refused zip entry \"" + entry.name + "\": \"" + name +
+                     "\" leaves the destination directory");
             continue;
         }
 

@@ -96,6 +96,62 @@ TEST_F(BootFlow, AFailingManifestIsRetriedEveryThreeSecondsWithItsTextOnScreen) 
     EXPECT_EQ(Fetches("/content/android/version.txt").size(), 5u);
 }
 
+// One check serves both manifests: each must keep its own address, log lines
+// and screen texts, and a failed manifest of either kind starts the whole
+// check over from the bundle manifest.
+TEST_F(BootFlow, EachManifestFailsAndUpdatesWithItsOwnTexts) {
+    struct Case {
+        std::string folder, manifest, file;
+        std::string checkLog, failureLog, failureShown, updating;
+    };
+    const Case cases[] = {
+        {"android", "version.txt", "ui.ab", "check game version: ", "Failed to load version file: ",
+         "Failed to check game version: HTTP error 503... 0%", "Update file... 0%"},
+        {"data", "xversion.txt", "items.json", "check data version: ", "Failed to load data version file: ",
+         "Failed to check config version:HTTP error 503... 0%", "Update config... 0%"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.folder);
+        server = std::make_unique<TestHttpServer>(site.string());
+        UseServer(server->Url(""));
+        Publish("android", {});
+        Publish("data", {});
+        Publish(c.folder, {{c.file, "new bytes"}});
+        const std::string folder = "/content/" + c.folder + "/";
+        server->Script(folder + c.manifest, {Behaviour::Fail(503)});
+        server->Script(folder + c.file, {Behaviour::Fail(500)});
+        Start();
+        ASSERT_TRUE(RunUntil([&] { return StartedUp(); }));
+
+        EXPECT_EQ(Fetches("/content/android/version.txt").size(), 2u);
+        EXPECT_EQ(Fetches("/content/data/xversion.txt").size(), c.folder == "data" ? 2u : 1u);
+        EXPECT_EQ(Fetches(folder + c.file).size(), 2u);
+        EXPECT_EQ(CachedFile(c.file), "new bytes");
+        EXPECT_EQ(CachedFile(c.manifest), Manifest({{c.file, "new bytes"}}));
+
+        const std::string url = server->Url(folder + c.manifest) + "?r=";
+        bool checkLogged = false, failureLogged = false;
+        for (auto& line : (*log)->Lines()) {
+            checkLogged |= line.level == platform::LogLevel::Info && line.text.starts_with(c.checkLog + url);
+            failureLogged |= line.level == platform::LogLevel::Error && line.text.starts_with(c.failureLog + url) &&
+                             line.text.ends_with("\nHTTP error 503");
+        }
+        EXPECT_TRUE(checkLogged);
+        EXPECT_TRUE(failureLogged);
+
+        // The screen's texts, in this order, with anything in between.
+        const std::vector<std::string> expected = {
+            "Check game version... 100%", c.failureShown, "Check game version... 100%",
+            "Check config version... 100%", c.updating, "Failed to update: " + c.file + "... 0%",
+            "Update complete... 100%"};
+        auto next = Shown().begin();
+        for (const std::string& text : expected) {
+            next = std::find(next, Shown().end(), text);
+            ASSERT_NE(next, Shown().end()) << "not shown in order: " << text;
+        }
+    }
+}
+
 TEST_F(BootFlow, TheConfigStepRetriesEveryThreeSeconds) {
     server->Script("/config/1.0/config.txt", {Behaviour::Fail(404), Behaviour::Fail(404)});
     Start();
