@@ -13,10 +13,10 @@
 #include "core/AppConst.h"
 #include "core/AppFacade.h"
 #include "core/Config.h"
-#include "platform/scene/Engine.h"
 #include "platform/base/Log.h"
 #include "platform/io/PackageReader.h"
 #include "platform/io/PersistentStore.h"
+#include "platform/scene/Engine.h"
 #include "platform/templates/TemplateLibrary.h"
 #include "util/Util.h"
 

@@ -9,18 +9,18 @@
 #include <vector>
 
 #include "Ratio.h"
-#include "platform/ui/Canvas.h"
-#include "platform/ui/CanvasScaler.h"
-#include "platform/device/Device.h"
-#include "platform/scene/Engine.h"
-#include "platform/ui/Image.h"
-#include "platform/io/PackageReader.h"
-#include "platform/ui/Text.h"
-#include "platform/ui/TextLayout.h"
-#include "platform/ui/UIRect.h"
 #include "platform/backend/desktop/OffscreenFrame.h"
 #include "platform/backend/desktop/SdlPtr.h"
 #include "platform/backend/desktop/TtfFont.h"
+#include "platform/device/Device.h"
+#include "platform/io/PackageReader.h"
+#include "platform/scene/Engine.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/CanvasScaler.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/Text.h"
+#include "platform/ui/TextLayout.h"
+#include "platform/ui/UIRect.h"
 
 namespace host::bench {
 namespace {

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "Ratio.h"
-#include "platform/scene/Engine.h"
 #include "platform/lua/TypeBuilder.h"
+#include "platform/scene/Engine.h"
 
 namespace host::bench {
 namespace {

@@ -6,19 +6,19 @@
 #include "Ratio.h"
 
 #include "core/AppFacade.h"
-#include "platform/scene/Component.h"
-#include "platform/device/Device.h"
-#include "platform/scene/Engine.h"
 #include "platform/base/Log.h"
+#include "platform/device/Device.h"
 #include "platform/io/PackageReader.h"
-#include "platform/scene/SceneObject.h"
 #include "platform/lua/ClassBinder.h"
 #include "platform/lua/LuaState.h"
 #include "platform/lua/ObjectBox.h"
+#include "platform/lua/TypeBuilder.h"
+#include "platform/scene/Component.h"
+#include "platform/scene/Engine.h"
+#include "platform/scene/SceneObject.h"
+#include "platform/templates/TemplateLibrary.h"
 #include "script/LuaManager.h"
 #include "util/Util.h"
-#include "platform/lua/TypeBuilder.h"
-#include "platform/templates/TemplateLibrary.h"
 
 #include <benchmark/benchmark.h>
 #include <unistd.h>

@@ -16,9 +16,9 @@
 
 #include "assets/AssetManager.h"
 #include "core/AppConst.h"
+#include "platform/backend/desktop/SdlPtr.h"
 #include "platform/bundle/BundleWriter.h"
 #include "platform/device/Device.h"
-#include "platform/backend/desktop/SdlPtr.h"
 
 namespace host::bench {
 namespace {

@@ -6,10 +6,10 @@
 #include "ScratchFile.h"
 #include "Tool.h"
 
-#include "util/Zip.h"
 #include "core/AppConst.h"
 #include "platform/io/ZipReader.h"
 #include "util/AesTool.h"
+#include "util/Zip.h"
 
 #include <benchmark/benchmark.h>
 #include <fcntl.h>

@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/bundle/BundleFile.h"
 #include "platform/base/Log.h"
+#include "platform/bundle/BundleFile.h"
 
 using namespace host::platform;
 

@@ -16,11 +16,11 @@
 
 #include "app/ConsoleProgress.h"
 #include "core/AppFacade.h"
-#include "platform/device/Device.h"
-#include "platform/scene/Engine.h"
 #include "platform/base/Log.h"
+#include "platform/device/Device.h"
 #include "platform/io/PackageReader.h"
 #include "platform/lua/ScriptApiReference.h"
+#include "platform/scene/Engine.h"
 #include "platform/templates/SceneDump.h"
 #include "platform/templates/TemplateLibrary.h"
 

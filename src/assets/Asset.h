@@ -7,9 +7,9 @@
 
 #include "platform/bundle/BundleAsset.h"
 #include "platform/bundle/BundleFile.h"
-#include "platform/templates/ObjectTemplate.h"
 #include "platform/graphics/Sprite.h"
 #include "platform/graphics/Texture.h"
+#include "platform/templates/ObjectTemplate.h"
 
 namespace host {
 

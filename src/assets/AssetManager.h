@@ -10,10 +10,10 @@
 #include "assets/Asset.h"
 #include "assets/BundleNames.h"
 #include "core/Manager.h"
-#include "platform/templates/AssetResolver.h"
 #include "platform/bundle/BundleAsset.h"
 #include "platform/bundle/BundleFile.h"
 #include "platform/bundle/BundleManifest.h"
+#include "platform/templates/AssetResolver.h"
 
 namespace host {
 

@@ -2,8 +2,8 @@
 
 #include <utility>
 
-#include "platform/scene/Engine.h"
 #include "platform/base/Log.h"  // directly, as every pool logs (ObjectPool.h says why)
+#include "platform/scene/Engine.h"
 
 namespace host {
 

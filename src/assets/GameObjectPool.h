@@ -5,9 +5,9 @@
 #include <string>
 
 #include "platform/object/Object.h"
-#include "platform/templates/ObjectTemplate.h"
 #include "platform/scene/SceneObject.h"
 #include "platform/scene/Transform.h"
+#include "platform/templates/ObjectTemplate.h"
 
 namespace host {
 

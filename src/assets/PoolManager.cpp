@@ -5,9 +5,9 @@
 #include <cstdlib>
 #include <utility>
 
-#include "platform/scene/Engine.h"
 #include "platform/base/Log.h"  // directly, as every pool logs (ObjectPool.h says why)
 #include "platform/lua/TypeBuilder.h"
+#include "platform/scene/Engine.h"
 
 namespace host {
 

@@ -11,9 +11,9 @@
 #include "assets/ObjectPool.h"
 #include "core/Manager.h"
 #include "platform/object/Object.h"
-#include "platform/templates/ObjectTemplate.h"
 #include "platform/scene/SceneObject.h"
 #include "platform/scene/Transform.h"
+#include "platform/templates/ObjectTemplate.h"
 
 namespace host {
 

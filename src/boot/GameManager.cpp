@@ -17,18 +17,18 @@
 #include "core/NotiConst.h"
 #include "layers/LayerManager.h"
 #include "net/ThreadManager.h"
-#include "platform/device/Device.h"
-#include "platform/scene/Engine.h"
 #include "platform/base/Files.h"
+#include "platform/base/Strings.h"
+#include "platform/device/Device.h"
 #include "platform/http/HttpClient.h"
 #include "platform/io/PersistentStore.h"
-#include "platform/base/Strings.h"
 #include "platform/io/XmlReader.h"
+#include "platform/lua/TypeBuilder.h"
+#include "platform/scene/Engine.h"
+#include "platform/templates/TemplateLibrary.h"
 #include "script/LuaManager.h"
 #include "util/FileDigests.h"
 #include "util/Util.h"
-#include "platform/lua/TypeBuilder.h"
-#include "platform/templates/TemplateLibrary.h"
 
 namespace host {
 

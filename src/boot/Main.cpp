@@ -7,8 +7,8 @@
 #include "core/AppFacade.h"
 #include "core/NotiConst.h"
 #include "platform/device/Device.h"
-#include "script/MixHelper.h"
 #include "platform/lua/TypeBuilder.h"
+#include "script/MixHelper.h"
 
 namespace host {
 

@@ -5,8 +5,8 @@
 #include "core/HostLog.h"
 #include "core/NotiConst.h"
 #include "layers/LayerManager.h"
-#include "platform/ui/CanvasGroup.h"
 #include "platform/templates/TemplateLibrary.h"
+#include "platform/ui/CanvasGroup.h"
 
 namespace host {
 

@@ -3,8 +3,8 @@
 #include "core/Config.h"
 #include "core/HostLog.h"
 #include "platform/device/Device.h"
-#include "platform/object/TypeInfo.h"
 #include "platform/lua/TypeBuilder.h"
+#include "platform/object/TypeInfo.h"
 
 #include <fstream>
 #include <nlohmann/json.hpp>

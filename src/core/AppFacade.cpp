@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <mutex>
 
-#include "core/NotiConst.h"
 #include "core/HostLog.h"
-#include "platform/object/TypeInfo.h"
+#include "core/NotiConst.h"
 #include "platform/lua/LuaRef.h"
 #include "platform/lua/TypeBuilder.h"
+#include "platform/object/TypeInfo.h"
 
 namespace host {
 namespace {

@@ -4,8 +4,8 @@
 
 #include "core/HostLog.h"
 #include "platform/base/Strings.h"
-#include "platform/object/TypeInfo.h"
 #include "platform/lua/TypeBuilder.h"
+#include "platform/object/TypeInfo.h"
 
 namespace host {
 

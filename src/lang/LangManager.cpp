@@ -3,9 +3,9 @@
 #include "core/AppConst.h"
 #include "core/HostLog.h"
 #include "platform/device/Device.h"
-#include "platform/scene/Engine.h"
 #include "platform/io/PersistentStore.h"
 #include "platform/lua/TypeBuilder.h"
+#include "platform/scene/Engine.h"
 
 namespace host {
 

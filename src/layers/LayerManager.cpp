@@ -1,10 +1,10 @@
 #include "layers/LayerManager.h"
 
-#include "platform/ui/CanvasScaler.h"
-#include "platform/scene/Engine.h"
 #include "core/HostLog.h"
 #include "platform/lua/TypeBuilder.h"
+#include "platform/scene/Engine.h"
 #include "platform/templates/TemplateLibrary.h"
+#include "platform/ui/CanvasScaler.h"
 
 namespace host {
 

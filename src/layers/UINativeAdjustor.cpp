@@ -2,8 +2,8 @@
 
 #include "core/AppFacade.h"
 #include "layers/LayerManager.h"
-#include "platform/scene/Transform.h"
 #include "platform/lua/TypeBuilder.h"
+#include "platform/scene/Transform.h"
 
 namespace host {
 

@@ -2,10 +2,10 @@
 
 #include <cstdio>
 
-#include "platform/scene/Camera.h"
-#include "platform/device/Device.h"
 #include "core/HostLog.h"
+#include "platform/device/Device.h"
 #include "platform/lua/TypeBuilder.h"
+#include "platform/scene/Camera.h"
 
 namespace host {
 

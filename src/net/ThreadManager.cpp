@@ -7,13 +7,13 @@
 #include <string>
 #include <string_view>
 
-#include "util/Zip.h"
 #include "core/HostLog.h"
 #include "core/NotiConst.h"
 #include "platform/device/Device.h"
 #include "platform/io/PackageReader.h"
 #include "platform/io/ZipReader.h"
 #include "platform/lua/TypeBuilder.h"
+#include "util/Zip.h"
 
 namespace host {
 namespace {

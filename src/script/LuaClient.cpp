@@ -1,11 +1,11 @@
 #include "script/LuaClient.h"
 
-#include "platform/scene/SceneObject.h"
 #include "platform/lua/ClassBinder.h"
+#include "platform/lua/TypeBuilder.h"
+#include "platform/scene/SceneObject.h"
 #include "script/LuaLooper.h"
 #include "script/LuaWaits.h"
 #include "script/MixHelper.h"
-#include "platform/lua/TypeBuilder.h"
 
 namespace host {
 

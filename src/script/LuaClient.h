@@ -2,10 +2,10 @@
 
 #include <memory>
 
-#include "platform/scene/Component.h"
-#include "platform/scene/Engine.h"
 #include "platform/lua/LuaFunction.h"
 #include "platform/lua/LuaState.h"
+#include "platform/scene/Component.h"
+#include "platform/scene/Engine.h"
 #include "script/LuaLooper.h"
 
 namespace host {

@@ -2,8 +2,8 @@
 
 #include <utility>
 
-#include "platform/scene/SceneObject.h"
 #include "platform/lua/TypeBuilder.h"
+#include "platform/scene/SceneObject.h"
 
 namespace host {
 namespace {

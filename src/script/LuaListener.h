@@ -1,8 +1,8 @@
 #pragma once
 
-#include "platform/scene/Component.h"
 #include "platform/lua/LuaFunction.h"
 #include "platform/lua/LuaRef.h"
+#include "platform/scene/Component.h"
 
 namespace host {
 

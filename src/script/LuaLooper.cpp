@@ -1,7 +1,7 @@
 #include "script/LuaLooper.h"
 
-#include "platform/scene/Engine.h"
 #include "platform/lua/TypeBuilder.h"
+#include "platform/scene/Engine.h"
 
 namespace host {
 

@@ -7,8 +7,8 @@
 #include "assets/AssetManager.h"
 #include "core/AppFacade.h"
 #include "platform/lua/StructLibrary.h"
-#include "script/LuaConst.h"
 #include "platform/lua/TypeBuilder.h"
+#include "script/LuaConst.h"
 
 extern "C" {
 int luaopen_lpeg(lua_State* L);

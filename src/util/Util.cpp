@@ -2,15 +2,15 @@
 
 #include "core/AppConst.h"
 #include "core/HostLog.h"
+#include "platform/backend/Backend.h"
+#include "platform/base/Strings.h"
+#include "platform/device/Device.h"
+#include "platform/lua/LuaRef.h"
+#include "platform/lua/TypeBuilder.h"
 #include "platform/scene/Armature.h"
 #include "platform/scene/ArmatureFactory.h"
-#include "platform/device/Device.h"
 #include "platform/scene/Engine.h"
-#include "platform/base/Strings.h"
-#include "platform/backend/Backend.h"
-#include "platform/lua/LuaRef.h"
 #include "util/Utf16.h"
-#include "platform/lua/TypeBuilder.h"
 
 #include <openssl/evp.h>
 

@@ -8,12 +8,12 @@
 #include <variant>
 
 #include "platform/base/Math.h"
-#include "platform/templates/ObjectTemplate.h"
-#include "platform/scene/SceneObject.h"
-#include "platform/scene/Transform.h"
-#include "platform/ui/UIRect.h"
 #include "platform/lua/LuaFunction.h"
 #include "platform/lua/LuaState.h"
+#include "platform/scene/SceneObject.h"
+#include "platform/scene/Transform.h"
+#include "platform/templates/ObjectTemplate.h"
+#include "platform/ui/UIRect.h"
 
 namespace host {
 

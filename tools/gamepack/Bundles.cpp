@@ -12,9 +12,9 @@
 #include "OutputFile.h"
 #include "Progress.h"
 #include "assets/BundleNames.h"
+#include "platform/base/Files.h"
 #include "platform/bundle/BundleManifest.h"
 #include "platform/bundle/BundleWriter.h"
-#include "platform/base/Files.h"
 
 namespace host::gamepack {
 namespace {

@@ -9,8 +9,8 @@
 #include "OutputFile.h"
 #include "Progress.h"
 #include "assets/BundleNames.h"
-#include "platform/bundle/BundleWriter.h"
 #include "platform/base/Files.h"
+#include "platform/bundle/BundleWriter.h"
 #include "script/LuaLoader.h"
 
 namespace host::gamepack {

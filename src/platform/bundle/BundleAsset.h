@@ -5,8 +5,8 @@
 #include <variant>
 #include <vector>
 
-#include "platform/bundle/BundleManifest.h"
 #include "platform/base/Math.h"
+#include "platform/bundle/BundleManifest.h"
 
 namespace host::platform {
 

@@ -5,8 +5,8 @@
 #include <limits>
 #include <stdexcept>
 
-#include "platform/bundle/BundleFile.h"
 #include "platform/base/Strings.h"
+#include "platform/bundle/BundleFile.h"
 
 namespace host::platform {
 namespace {

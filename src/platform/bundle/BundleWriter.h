@@ -7,9 +7,9 @@
 #include <string_view>
 #include <utility>
 
+#include "platform/base/Math.h"
 #include "platform/bundle/BundleAsset.h"
 #include "platform/bundle/BundleManifest.h"
-#include "platform/base/Math.h"
 
 namespace host::platform {
 

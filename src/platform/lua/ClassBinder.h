@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/object/TypeInfo.h"
 #include "platform/lua/LuaState.h"
+#include "platform/object/TypeInfo.h"
 
 namespace host::platform::lua {
 

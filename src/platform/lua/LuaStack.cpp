@@ -2,9 +2,9 @@
 
 #include <string>
 
-#include "platform/object/TypeInfo.h"
 #include "platform/lua/LuaCall.h"
 #include "platform/lua/ObjectBox.h"
+#include "platform/object/TypeInfo.h"
 
 namespace host::platform::lua {
 

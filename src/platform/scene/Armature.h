@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "platform/scene/Component.h"
 #include "platform/base/Event.h"
+#include "platform/scene/Component.h"
 
 namespace host::platform {
 

@@ -1,7 +1,7 @@
 #include "platform/scene/Camera.h"
 
-#include "platform/scene/Engine.h"
 #include "platform/lua/TypeBuilder.h"
+#include "platform/scene/Engine.h"
 
 namespace host::platform {
 

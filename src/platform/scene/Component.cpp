@@ -1,9 +1,9 @@
 #include "platform/scene/Component.h"
 
+#include "platform/lua/TypeBuilder.h"
 #include "platform/scene/Engine.h"
 #include "platform/scene/SceneObject.h"
 #include "platform/scene/Transform.h"
-#include "platform/lua/TypeBuilder.h"
 
 namespace host::platform {
 

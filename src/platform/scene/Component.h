@@ -4,8 +4,8 @@
 #include <memory>
 #include <type_traits>
 
-#include "platform/scene/Task.h"
 #include "platform/object/TypeInfo.h"
+#include "platform/scene/Task.h"
 
 namespace host::platform {
 

@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
-#include "platform/scene/Engine.h"
 #include "platform/base/Log.h"
-#include "platform/scene/Transform.h"
 #include "platform/lua/TypeBuilder.h"
+#include "platform/scene/Engine.h"
+#include "platform/scene/Transform.h"
 
 namespace host::platform {
 

@@ -2,9 +2,9 @@
 
 #include <utility>
 
+#include "platform/base/Log.h"
 #include "platform/scene/Component.h"
 #include "platform/scene/Engine.h"
-#include "platform/base/Log.h"
 #include "platform/scene/SceneObject.h"
 
 namespace host::platform {

@@ -1,8 +1,8 @@
 #include "platform/scene/Time.h"
 
-#include "platform/scene/Engine.h"
-#include "platform/object/TypeInfo.h"
 #include "platform/lua/TypeBuilder.h"
+#include "platform/object/TypeInfo.h"
+#include "platform/scene/Engine.h"
 
 #include <cmath>
 #include <stdexcept>

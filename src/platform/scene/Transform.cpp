@@ -2,8 +2,8 @@
 
 #include <cmath>
 
-#include "platform/scene/SceneObject.h"
 #include "platform/lua/TypeBuilder.h"
+#include "platform/scene/SceneObject.h"
 
 namespace host::platform {
 

@@ -2,8 +2,8 @@
 
 #include <string_view>
 
-#include "platform/scene/Component.h"
 #include "platform/base/Math.h"
+#include "platform/scene/Component.h"
 
 namespace host::platform {
 

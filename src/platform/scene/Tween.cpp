@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "platform/scene/Engine.h"
 #include "platform/base/Log.h"
+#include "platform/scene/Engine.h"
 
 namespace host::platform {
 

@@ -7,8 +7,8 @@
 #include <utility>
 #include <vector>
 
-#include "platform/templates/AssetField.h"
 #include "platform/object/TypeInfo.h"
+#include "platform/templates/AssetField.h"
 
 namespace host::platform {
 

@@ -1,10 +1,10 @@
 #include "platform/ui/Canvas.h"
 
-#include "platform/ui/CanvasScaler.h"
 #include "platform/device/Device.h"
-#include "platform/scene/SceneObject.h"
-#include "platform/ui/UIRect.h"
 #include "platform/lua/TypeBuilder.h"
+#include "platform/scene/SceneObject.h"
+#include "platform/ui/CanvasScaler.h"
+#include "platform/ui/UIRect.h"
 
 namespace host::platform {
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/scene/Component.h"
 #include "platform/base/Math.h"
+#include "platform/scene/Component.h"
 
 namespace host::platform {
 

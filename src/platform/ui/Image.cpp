@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
+#include "platform/lua/TypeBuilder.h"
 #include "platform/templates/AssetField.h"
 #include "platform/ui/UIRect.h"
-#include "platform/lua/TypeBuilder.h"
 
 namespace host::platform {
 

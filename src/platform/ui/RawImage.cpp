@@ -1,7 +1,7 @@
 #include "platform/ui/RawImage.h"
 
-#include "platform/templates/AssetField.h"
 #include "platform/lua/TypeBuilder.h"
+#include "platform/templates/AssetField.h"
 
 namespace host::platform {
 

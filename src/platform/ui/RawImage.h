@@ -2,8 +2,8 @@
 
 #include <memory>
 
-#include "platform/ui/Graphic.h"
 #include "platform/graphics/Texture.h"
+#include "platform/ui/Graphic.h"
 
 namespace host::platform {
 

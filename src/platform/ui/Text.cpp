@@ -1,9 +1,9 @@
 #include "platform/ui/Text.h"
 
-#include "platform/ui/MeshModifier.h"
-#include "platform/scene/SceneObject.h"
-#include "platform/ui/TextLayout.h"
 #include "platform/lua/TypeBuilder.h"
+#include "platform/scene/SceneObject.h"
+#include "platform/ui/MeshModifier.h"
+#include "platform/ui/TextLayout.h"
 
 namespace host::platform {
 

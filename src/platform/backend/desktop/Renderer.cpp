@@ -3,16 +3,16 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/backend/desktop/TtfFont.h"
+#include "platform/graphics/Texture.h"
+#include "platform/scene/Engine.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/CanvasGroup.h"
-#include "platform/scene/Engine.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/RawImage.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/TextLayout.h"
-#include "platform/graphics/Texture.h"
 #include "platform/ui/UIRect.h"
-#include "platform/backend/desktop/TtfFont.h"
 
 namespace host::platform::desktop {
 namespace {

@@ -6,8 +6,8 @@
 #include <utility>
 #include <vector>
 
-#include "platform/base/Math.h"
 #include "platform/backend/desktop/SdlPtr.h"
+#include "platform/base/Math.h"
 
 namespace host::platform {
 class Engine;

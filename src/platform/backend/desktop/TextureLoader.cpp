@@ -2,8 +2,8 @@
 
 #include <SDL_image.h>
 
-#include "platform/base/Log.h"
 #include "platform/backend/desktop/SdlPtr.h"
+#include "platform/base/Log.h"
 
 namespace host::platform::desktop {
 namespace {

@@ -8,8 +8,8 @@
 #include <string_view>
 #include <unordered_map>
 
-#include "platform/graphics/Font.h"
 #include "platform/backend/desktop/SdlPtr.h"
+#include "platform/graphics/Font.h"
 
 namespace host::platform {
 class PackageReader;

@@ -4,8 +4,8 @@
 #include <string>
 #include <string_view>
 
-#include "platform/base/Log.h"
 #include "platform/backend/desktop/OffscreenFrame.h"
+#include "platform/base/Log.h"
 
 namespace host::platform::desktop {
 
