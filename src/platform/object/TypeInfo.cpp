@@ -114,7 +114,7 @@ const TypeInfo* TypeRegistry::Find(std::string_view name) {
     return it == r.types.end() ? nullptr : it->second;
 }
 
-ScopedTypeRegistration::ScopedTypeRegistration(std::initializer_list<std::reference_wrapper<const TypeInfo>> types) {
+ScopedTypeRegistration::ScopedTypeRegistration(Types types) {
     for (const TypeInfo& type : types) {
         mEntries.push_back({&type, TypeRegistry::Find(type.name)});
         TypeRegistry::Add(type);

@@ -173,7 +173,9 @@ struct TypeRegistrar {
 // named before, so that registrations may nest.
 class ScopedTypeRegistration {
 public:
-    explicit ScopedTypeRegistration(std::initializer_list<std::reference_wrapper<const TypeInfo>> types);
+    using Types = std::initializer_list<std::reference_wrapper<const TypeInfo>>;
+
+    explicit ScopedTypeRegistration(Types types);
     ~ScopedTypeRegistration();
     ScopedTypeRegistration(const ScopedTypeRegistration&) = delete;
     ScopedTypeRegistration& operator=(const ScopedTypeRegistration&) = delete;
