@@ -1,3 +1,4 @@
+// The view base finding the UI's components: a test at the level that sees both.
 #include "core/BaseView.h"
 
 #include <any>

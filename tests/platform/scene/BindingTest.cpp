@@ -1,3 +1,4 @@
+// The script binding on components: where the two meet.
 #include <map>
 #include <stdexcept>
 #include <string>
