@@ -33,14 +33,14 @@ public:
     void OnDestroy() override { ++destroys; }
 };
 
-HOST_DESCRIBE(ProbeManager) {}
+HOST_DESCRIBE_UNREGISTERED(ProbeManager) {}
 
 // A second manager, which must stay where it is.
 class OtherManager : public Manager {
     HOST_OBJECT(OtherManager, Manager)
 };
 
-HOST_DESCRIBE(OtherManager) {}
+HOST_DESCRIBE_UNREGISTERED(OtherManager) {}
 
 // Writes "<name>:<event>" for everything the facade does to it.
 class ProbeMediator : public Mediator {

@@ -5,7 +5,7 @@
 
 namespace host::platform {
 
-HOST_DESCRIBE(Probe) {
+HOST_DESCRIBE_UNREGISTERED(Probe) {
     type.Field("count", &Probe::count)
         .Field("ratio", &Probe::ratio)
         .Field("label", &Probe::label)

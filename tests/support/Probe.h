@@ -9,6 +9,7 @@ namespace host::platform {
 
 // A component with a field of each kind. Awake notes what it sees, to show
 // that every field of the whole tree is set before the first hook runs.
+// Templates find it by name only while the test registers it.
 class Probe : public Component {
     HOST_OBJECT(Probe, Component)
 

@@ -29,7 +29,7 @@ public:
     std::vector<int> commits;
 };
 
-HOST_DESCRIBE(ProbeView) {}
+HOST_DESCRIBE_UNREGISTERED(ProbeView) {}
 
 class BaseViewTest : public testing::Test {
 protected:

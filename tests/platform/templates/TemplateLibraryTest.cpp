@@ -33,6 +33,9 @@ protected:
         for (auto& root : engine.Roots()) names.push_back(root->Name());
         return names;
     }
+
+private:
+    const ScopedTypeRegistration mTypes{Probe::StaticType(), Recorder::StaticType()};
 };
 
 TEST_F(LibraryTest, BuiltinTemplatesComeFromThePackage) {

@@ -28,7 +28,10 @@ const char* const kPanel = R"({
   ]
 })";
 
-using TemplateTest = EngineTest;
+// Templates of the test's own components, with UI rectangles among them.
+class TemplateTest : public EngineTest {
+    const ScopedTypeRegistration mTypes{Probe::StaticType(), Recorder::StaticType()};
+};
 
 TEST_F(TemplateTest, BuildsTheTreeWithItsFieldsBeforeAnyHook) {
     SceneObject* panel = &ObjectTemplate::Parse(kPanel, "panel.json").Instantiate(engine);

@@ -149,7 +149,7 @@ public:
     }
 };
 
-HOST_DESCRIBE(Shift) {}
+HOST_DESCRIBE_UNREGISTERED(Shift) {}
 
 TEST_F(TextDrawTest, AMeshModifierMovesWhatIsDrawn) {
     Text& text = Label(TextAnchor::MiddleLeft);
