@@ -34,16 +34,16 @@ using test::PictureMaker;
 
 const char* const kFolders = "ui|1\nui/icon|3\nsound|3\n";
 
-// A booted host whose download cache holds "index.ab", "assetconfig.ab" and
-// a few bundles: ui.ab depends on common.ab and base.ab, ui_icon_bag.ab on
-// common.ab.
+// A host with the language and asset managers, whose download cache holds
+// "index.ab", "assetconfig.ab" and a few bundles: ui.ab depends on common.ab
+// and base.ab, ui_icon_bag.ab on common.ab.
 class AssetManagerTest : public test::HostFixture {
 protected:
     void SetUp() override {
         HostFixture::SetUp();
-        Boot();
-        assets = Facade().GetManager<AssetManager>();
-        ASSERT_NE(assets, nullptr);
+        StartHost();
+        Facade().AddManager<LangManager>();
+        assets = Facade().AddManager<AssetManager>();
         std::filesystem::create_directories(AppConst::CachePath());
 
         WriteSpecialBundles();

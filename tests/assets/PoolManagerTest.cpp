@@ -9,11 +9,10 @@
 #include <vector>
 
 #include "support/HostFixture.h"
-#include "support/EngineFixture.h"  // readable vectors in failures
+#include "support/MathPrinters.h"
 #include "platform/scene/Engine.h"
 #include "platform/base/Log.h"
 #include "platform/templates/ObjectTemplate.h"
-#include "platform/templates/TemplateLibrary.h"
 
 namespace host {
 namespace {
@@ -38,14 +37,13 @@ std::shared_ptr<const ObjectTemplate> Template(const char* json) {
     return std::make_shared<const ObjectTemplate>(ObjectTemplate::Parse(json, "pool-test.json"));
 }
 
-// A booted host with its PoolManager, and the log cleared after the boot.
+// A host with its PoolManager, and the log cleared after the start.
 class PoolManagerTest : public test::HostFixture {
 protected:
     void SetUp() override {
         HostFixture::SetUp();
-        Boot();
-        pools = Facade().GetManager<PoolManager>();
-        ASSERT_NE(pools, nullptr);
+        StartHost();
+        pools = Facade().AddManager<PoolManager>();
         log->Clear();
     }
 
@@ -242,7 +240,9 @@ TEST_F(PoolManagerTest, ThePoolsSurviveASceneReloadWithTheHostObject) {
     const Ref<SceneObject> root = &pools->PoolRootObject().Owner();
     engine->DontDestroyOnLoad(Host());
 
-    ASSERT_TRUE(platform::TemplateLibrary::Of(*engine).LoadScene(0));
+    // An empty scene: the first one would bring its entry object, which belongs
+    // to the boot.
+    engine->LoadScene({"Other", 1}, platform::LoadSceneMode::Single, [] {});
     RunFrames(1);
 
     ASSERT_TRUE(root);

@@ -12,7 +12,7 @@
 #include "assets/PoolManager.h"
 #include "audio/AudioManager.h"
 #include "boot/GameManager.h"
-#include "support/HostFixture.h"
+#include "support/BootedHostFixture.h"
 #include "boot/PreloadMediator.h"
 #include "boot/PreloadView.h"
 #include "core/AppConst.h"
@@ -48,7 +48,7 @@ private:
     std::vector<std::pair<std::string, double>>& mHeard;
 };
 
-class MainTest : public test::HostFixture {
+class MainTest : public test::BootedHostFixture {
 protected:
     void Record() { Facade().RegisterMediator(std::make_unique<BootRecorder>(heard)); }
 

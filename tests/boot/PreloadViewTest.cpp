@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "support/HostFixture.h"
+#include "support/BootedHostFixture.h"
 #include "boot/PreloadMediator.h"
 #include "core/NotiConst.h"
 #include "core/PreloadViewData.h"
@@ -21,10 +21,10 @@ std::shared_ptr<PreloadViewData> Progress(std::string label, float progress) {
     return std::make_shared<PreloadViewData>(PreloadViewData{std::move(label), progress});
 }
 
-class PreloadViewTest : public test::HostFixture {
+class PreloadViewTest : public test::BootedHostFixture {
 protected:
     void SetUp() override {
-        HostFixture::SetUp();
+        BootedHostFixture::SetUp();
         screen = platform::TemplateLibrary::Of(*engine).Instantiate("PreloadView");
         ASSERT_NE(screen, nullptr);
         view = screen->GetComponent<PreloadView>();

@@ -11,7 +11,7 @@
 #include "assets/PoolManager.h"
 #include "audio/AudioManager.h"
 #include "boot/GameManager.h"
-#include "support/HostFixture.h"
+#include "support/BootedHostFixture.h"
 #include "boot/PreloadMediator.h"
 #include "core/AppConst.h"
 #include "core/NotiConst.h"
@@ -42,10 +42,10 @@ public:
     }
 };
 
-class StartupCommandTest : public test::HostFixture {
+class StartupCommandTest : public test::BootedHostFixture {
 protected:
     void SetUp() override {
-        HostFixture::SetUp();
+        BootedHostFixture::SetUp();
         test::WriteStartupBundles(AppConst::CachePath());
         gInitialised = &initialised;
     }

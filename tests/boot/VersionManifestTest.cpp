@@ -74,7 +74,7 @@ TEST(VersionManifest, ASizeThatIsNotANumberIsLoggedAndCountsAsZero) {
 class Runner : public platform::Component {
     HOST_OBJECT(Runner, platform::Component)
 };
-HOST_DESCRIBE(Runner) {}
+HOST_DESCRIBE_UNREGISTERED(Runner) {}
 
 class VersionCompare : public test::DeviceFixture {
 protected:

@@ -12,7 +12,6 @@
 
 #include "support/HostFixture.h"
 #include "core/Manager.h"
-#include "layers/LayerManager.h"
 #include "platform/lua/TypeBuilder.h"
 
 namespace host {
@@ -34,7 +33,14 @@ public:
     void OnDestroy() override { ++destroys; }
 };
 
-HOST_DESCRIBE(ProbeManager) {}
+HOST_DESCRIBE_UNREGISTERED(ProbeManager) {}
+
+// A second manager, which must stay where it is.
+class OtherManager : public Manager {
+    HOST_OBJECT(OtherManager, Manager)
+};
+
+HOST_DESCRIBE_UNREGISTERED(OtherManager) {}
 
 // Writes "<name>:<event>" for everything the facade does to it.
 class ProbeMediator : public Mediator {
@@ -100,7 +106,7 @@ protected:
 };
 
 TEST_F(AppFacadeTest, AddManagerTwiceGivesTheSameComponentWithOneCreationHook) {
-    Boot();
+    StartHost();
     ProbeManager* first = Facade().AddManager<ProbeManager>();
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(ProbeManager::awakes, 1) << "the creation hook runs inside AddManager";
@@ -115,7 +121,7 @@ TEST_F(AppFacadeTest, AddManagerTwiceGivesTheSameComponentWithOneCreationHook) {
 }
 
 TEST_F(AppFacadeTest, GetManagerGivesNoneForOneNeverAddedOrRemoved) {
-    Boot();
+    StartHost();
     EXPECT_EQ(Facade().GetManager<ProbeManager>(), nullptr);
     Facade().AddManager<ProbeManager>();
     Facade().RemoveManager<ProbeManager>();
@@ -123,7 +129,7 @@ TEST_F(AppFacadeTest, GetManagerGivesNoneForOneNeverAddedOrRemoved) {
 }
 
 TEST_F(AppFacadeTest, RemoveManagerDestroysTheComponentAtTheEndOfTheFrame) {
-    Boot();
+    StartHost();
     platform::Ref<ProbeManager> removed = Facade().AddManager<ProbeManager>();
     Facade().RemoveManager<ProbeManager>();
     EXPECT_TRUE(removed);
@@ -140,7 +146,7 @@ TEST_F(AppFacadeTest, RemoveManagerDestroysTheComponentAtTheEndOfTheFrame) {
 }
 
 TEST_F(AppFacadeTest, AManagerDestroyedElsewhereIsReplacedByTheNextAdd) {
-    Boot();
+    StartHost();
     ProbeManager* first = Facade().AddManager<ProbeManager>();
     first->GetEngine().Destroy(*first);
     RunFrames(1);
@@ -155,13 +161,14 @@ TEST_F(AppFacadeTest, AManagerDestroyedElsewhereIsReplacedByTheNextAdd) {
 }
 
 TEST_F(AppFacadeTest, RemoveManagerOfOneNeverAddedHasNoEffect) {
-    Boot();
+    StartHost();
+    Facade().AddManager<OtherManager>();
     const auto before = ComponentNames(Host());
     log->Clear();
     Facade().RemoveManager<ProbeManager>();
     RunFrames(1);
     EXPECT_EQ(ComponentNames(Host()), before);
-    EXPECT_NE(Facade().GetManager<LayerManager>(), nullptr);
+    EXPECT_NE(Facade().GetManager<OtherManager>(), nullptr);
     EXPECT_THAT(log->Texts(), IsEmpty());
 }
 

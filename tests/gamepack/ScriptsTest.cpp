@@ -121,8 +121,8 @@ TEST_F(GamepackScripts, TheHostsLoaderReadsWhatGamepackWrote) {
                   .status,
               0);
     ASSERT_EQ(Run().status, 0);
-    Boot();
-    auto& assets = *Facade().GetManager<AssetManager>();
+    StartHost();
+    auto& assets = *Facade().AddManager<AssetManager>();
     assets.Initialize();
     struct Case {
         int pointerSize;

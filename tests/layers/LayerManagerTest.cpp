@@ -6,7 +6,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "support/HostFixture.h"
+#include "support/LayerFixture.h"
 #include "platform/ui/CanvasScaler.h"
 #include "platform/base/Log.h"
 #include "platform/ui/UIRect.h"
@@ -31,13 +31,13 @@ void ExpectVec(Vec3 actual, Vec3 expected, const std::string& what) {
     EXPECT_FLOAT_EQ(actual.z, expected.z) << what;
 }
 
-class LayerManagerTest : public test::HostFixture {
+class LayerManagerTest : public test::LayerFixture {
 protected:
-    // Boots the host on a screen; the splash step initialises the manager.
-    LayerManager& BootOn(int width, int height) {
+    // Starts the host on a screen, with the manager set up as the splash
+    // step sets it up.
+    LayerManager& StartOn(int width, int height) {
         SetScreen(width, height);
-        Boot();
-        return *Facade().GetManager<LayerManager>();
+        return StartLayers();
     }
 
     static std::vector<UIRect*> Layers(const LayerManager& m) {
@@ -68,7 +68,7 @@ protected:
 };
 
 TEST_F(LayerManagerTest, FindsTheRootAndItsFiveLayers) {
-    LayerManager& m = BootOn(1080, 1920);
+    LayerManager& m = StartOn(1080, 1920);
     EXPECT_EQ(m.UIRoot(), &engine->FindWithTag("UIRoot")->GetTransform());
     const std::vector<std::string> names = {"UIBackground", "UIModule", "UIWindow", "UIPopup", "UIEffect"};
     const auto layers = Layers(m);
@@ -80,7 +80,7 @@ TEST_F(LayerManagerTest, FindsTheRootAndItsFiveLayers) {
 }
 
 TEST_F(LayerManagerTest, NativeIsANewObjectAtTheTop) {
-    LayerManager& m = BootOn(1080, 1920);
+    LayerManager& m = StartOn(1080, 1920);
     ASSERT_NE(m.Native(), nullptr);
     EXPECT_EQ(m.Native()->Owner().Name(), "Native");
     EXPECT_EQ(m.Native()->Parent(), nullptr);
@@ -88,7 +88,7 @@ TEST_F(LayerManagerTest, NativeIsANewObjectAtTheTop) {
 }
 
 TEST_F(LayerManagerTest, TheDesignScreenIsLeftAsItIs) {
-    LayerManager& m = BootOn(1080, 1920);
+    LayerManager& m = StartOn(1080, 1920);
     EXPECT_THAT(Overlays(m), IsEmpty());
     ExpectVec(m.ScreenSize(), {720, 1280}, "ScreenSize");
     ExpectVec(m.ScreenScale(), {1.5f, 1.5f, 1}, "ScreenScale");
@@ -98,7 +98,7 @@ TEST_F(LayerManagerTest, TheDesignScreenIsLeftAsItIs) {
 
 TEST_F(LayerManagerTest, AWideScreenGetsACentredColumnOfTheDesignWidth) {
     // 1536 x 2048 is 720 x 960 units before the rule: a = 0.75, b = 240.
-    LayerManager& m = BootOn(1536, 2048);
+    LayerManager& m = StartOn(1536, 2048);
     EXPECT_THAT(Overlays(m), ElementsAre("WideView"));
     EXPECT_EQ(m.UIRoot()->Owner().GetComponent<platform::CanvasScaler>()->matchWidthOrHeight, 1);
     ExpectVec(dynamic_cast<UIRect*>(m.UIRoot())->GetRect().size(), {960, 1280}, "root size");
@@ -126,7 +126,7 @@ INSTANTIATE_TEST_SUITE_P(Screens, LayerManagerThresholdTest,
 
 TEST_P(LayerManagerThresholdTest, TheWideRuleStartsAbove0Point57) {
     const ThresholdCase c = GetParam();
-    LayerManager& m = BootOn(c.width, c.height);
+    LayerManager& m = StartOn(c.width, c.height);
     if (c.wide) {
         EXPECT_THAT(Overlays(m), ElementsAre("WideView"));
         ExpectVec(m.ScreenSize(), {720, 1280}, "ScreenSize");
@@ -138,7 +138,7 @@ TEST_P(LayerManagerThresholdTest, TheWideRuleStartsAbove0Point57) {
 }
 
 TEST_F(LayerManagerTest, ATallScreenKeepsBandsFreeWhenAskedFor) {
-    LayerManager& m = BootOn(1080, 2340);
+    LayerManager& m = StartOn(1080, 2340);
     EXPECT_THAT(Overlays(m), IsEmpty());
     ExpectVec(m.ScreenSize(), {720, 1560}, "ScreenSize");
 
@@ -157,7 +157,7 @@ TEST_F(LayerManagerTest, ATallScreenKeepsBandsFreeWhenAskedFor) {
 }
 
 TEST_F(LayerManagerTest, EveryAdjustmentAddsAnOverlayAndReplacesTheOffsets) {
-    LayerManager& m = BootOn(1536, 2048);
+    LayerManager& m = StartOn(1536, 2048);
     m.Adjust(1200);
     EXPECT_THAT(Overlays(m), ElementsAre("WideView", "AdjustView"));
     ExpectLayers(m, {0, 58}, {0, -58}, {960, 1164});

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "support/HostFixture.h"
+#include "support/LayerFixture.h"
 #include "platform/scene/Transform.h"
 
 namespace host {
@@ -10,7 +10,7 @@ namespace {
 
 using platform::Vec3;
 
-class UINativeAdjustorTest : public test::HostFixture {
+class UINativeAdjustorTest : public test::LayerFixture {
 protected:
     platform::Transform& Adjusted(float scale) {
         auto& object = engine->CreateObject("Icon");
@@ -28,13 +28,13 @@ protected:
 };
 
 TEST_F(UINativeAdjustorTest, UndoesTheCanvasScale) {
-    Boot();  // 1.5 pixels per unit
+    StartLayers();  // 1.5 pixels per unit
     ExpectScale(Adjusted(3).LocalScale(), {2, 2, 3});
 }
 
 TEST_F(UINativeAdjustorTest, FollowsTheScaleCorrectedForAWideScreen) {
     SetScreen(1536, 2048);  // 1.6 pixels per unit once the canvas is 1280 high
-    Boot();
+    StartLayers();
     ExpectScale(Adjusted(1).LocalScale(), {0.625f, 0.625f, 1 / 0.75f});
 }
 

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "support/HostFixture.h"
+#include "support/LayerFixture.h"
 #include "platform/scene/Transform.h"
 
 namespace host {
@@ -17,7 +17,7 @@ struct ScreenCase {
     Vec3 scale;  // what an object scaled (2, 2, 2) ends with
 };
 
-class UIScreenAdjustorTest : public test::HostFixture, public testing::WithParamInterface<ScreenCase> {
+class UIScreenAdjustorTest : public test::LayerFixture, public testing::WithParamInterface<ScreenCase> {
 protected:
     platform::Transform& Adjusted() {
         auto& object = engine->CreateObject("Art");
@@ -39,7 +39,7 @@ INSTANTIATE_TEST_SUITE_P(Screens, UIScreenAdjustorTest,
 
 TEST_P(UIScreenAdjustorTest, ScalesArtMadeForTheDesignToTheScreen) {
     SetScreen(GetParam().width, GetParam().height);
-    Boot();
+    StartLayers();
     const Vec3 scale = Adjusted().LocalScale();
     EXPECT_FLOAT_EQ(scale.x, GetParam().scale.x);
     EXPECT_FLOAT_EQ(scale.y, GetParam().scale.y);

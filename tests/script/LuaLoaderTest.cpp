@@ -24,16 +24,15 @@ using testing::ElementsAre;
 using testing::IsEmpty;
 using testing::Pair;
 
-// A booted host whose download cache holds script bundles for both word
-// sizes. By the folder table, Lua64/a/... scripts share lua64_a.ab and every
-// other script has a bundle of its own.
+// A host with the asset manager, whose download cache holds script bundles
+// for both word sizes. By the folder table, Lua64/a/... scripts share
+// lua64_a.ab and every other script has a bundle of its own.
 class LuaLoaderTest : public test::HostFixture {
 protected:
     void SetUp() override {
         HostFixture::SetUp();
-        Boot();
-        assets = Facade().GetManager<AssetManager>();
-        ASSERT_NE(assets, nullptr);
+        StartHost();
+        assets = Facade().AddManager<AssetManager>();
         std::filesystem::create_directories(AppConst::CachePath());
         BundleWriter index;
         index.AddManifest("AssetBundleManifest", platform::BundleManifest());

@@ -22,6 +22,9 @@ namespace desktop {
 class DrawTest : public EngineTest {
 protected:
     static constexpr Color32 kBlack{0, 0, 0, 255};
+    static constexpr Color kRed{1, 0, 0, 1};
+    static constexpr Color kGreen{0, 1, 0, 1};
+    static constexpr Color kBlue{0, 0, 1, 1};
 
     explicit DrawTest(int width = 1080, int height = 1920);
 

@@ -1,27 +1,19 @@
 #pragma once
 
 #include <memory>
-#include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "support/MathPrinters.h"
 #include "support/Recorder.h"
 #include "platform/device/Device.h"
 #include "platform/scene/Engine.h"
 #include "platform/io/PackageReader.h"
 
 namespace host::platform {
-
-// Readable values in test failures.
-inline void PrintTo(Vec2 v, std::ostream* os) { *os << "(" << v.x << ", " << v.y << ")"; }
-inline void PrintTo(Vec3 v, std::ostream* os) { *os << "(" << v.x << ", " << v.y << ", " << v.z << ")"; }
-inline void PrintTo(Color c, std::ostream* os) { *os << "rgba(" << c.r << ", " << c.g << ", " << c.b << ", " << c.a << ")"; }
-inline void PrintTo(Rect r, std::ostream* os) {
-    *os << "{x " << r.x << ", y " << r.y << ", w " << r.width << ", h " << r.height << "}";
-}
 
 // A fresh engine, default device facts and an empty call record for each
 // test. Only one engine may exist at a time.

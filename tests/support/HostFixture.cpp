@@ -3,11 +3,21 @@
 #include <memory>
 
 #include "core/AppConst.h"
+#include "core/Command.h"
+#include "core/NotiConst.h"
 #include "platform/device/Device.h"
 #include "platform/io/PackageReader.h"
-#include "platform/templates/TemplateLibrary.h"
 
 namespace host::test {
+namespace {
+
+// Takes the place of a start-up step.
+class Unbound : public Command {
+public:
+    void Execute(const Notification&) override {}
+};
+
+}  // namespace
 
 void HostFixture::SetUp() {
     DeviceFixture::SetUp();
@@ -43,10 +53,9 @@ void HostFixture::SetScreen(int width, int height) {
     });
 }
 
-void HostFixture::Boot() {
-    ASSERT_TRUE(platform::TemplateLibrary::Of(*engine).LoadScene(0));
-    engine->RunFrame(kFrame);
-    ASSERT_NE(Facade().MainObject(), nullptr);
+void HostFixture::StartHost() {
+    Facade().RegisterCommand<Unbound>(NotiConst::SPLASH);
+    Facade().Startup(engine->CreateObject("Main"));
 }
 
 void HostFixture::RunFrames(int count) {

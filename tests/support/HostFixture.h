@@ -13,7 +13,8 @@ namespace host::test {
 
 // A host on the example package: a 1080 x 1920 screen, the package as the
 // installed package, a temporary data directory, a fresh facade and start-up
-// constants, an engine reading the package, and the log captured.
+// constants, an engine reading the package, and the log captured. The host
+// starts only when the test asks for it.
 class HostFixture : public DeviceFixture {
 protected:
     // A frame length that is exact in binary, so that virtual times add up
@@ -26,8 +27,11 @@ protected:
 
     // Takes effect for whatever measures the screen afterwards.
     void SetScreen(int width, int height);
-    // Loads the first scene and runs one frame, in which Main starts the host.
-    void Boot();
+    // Starts the facade on a host object of the test's own, named as the
+    // first scene's entry object. The start-up steps, which the folders above
+    // core bind to the start, are unbound first: the host gets the managers
+    // the test attaches, and no others.
+    void StartHost();
     void RunFrames(int count);
 
     AppFacade& Facade() const { return AppFacade::Instance(); }

@@ -2,10 +2,9 @@
 
 #include <SDL_image.h>
 
+#include <memory>
 #include <stdexcept>
 #include <vector>
-
-#include "platform/backend/desktop/SdlPtr.h"
 
 namespace host::test {
 namespace {
@@ -15,8 +14,10 @@ using Saver = int (*)(SDL_Surface*, SDL_RWops*);
 std::string Encode(const platform::Texture& texture, Saver save) {
     // SDL only reads the pixels, but takes them as writable.
     auto* pixels = const_cast<std::uint8_t*>(texture.Pixels().data());
-    platform::desktop::SdlPtr<SDL_Surface> surface(SDL_CreateRGBSurfaceWithFormatFrom(
-        pixels, texture.Width(), texture.Height(), 32, texture.Width() * 4, SDL_PIXELFORMAT_RGBA32));
+    const std::unique_ptr<SDL_Surface, decltype(&SDL_FreeSurface)> surface(
+        SDL_CreateRGBSurfaceWithFormatFrom(pixels, texture.Width(), texture.Height(), 32, texture.Width() * 4,
+                                           SDL_PIXELFORMAT_RGBA32),
+        &SDL_FreeSurface);
     std::vector<char> buffer(static_cast<std::size_t>(texture.Width() * texture.Height()) * 8 + 4096);
     SDL_RWops* out = SDL_RWFromMem(buffer.data(), static_cast<int>(buffer.size()));
     if (!surface || !out || save(surface.get(), out) != 0) throw std::runtime_error(IMG_GetError());

@@ -5,7 +5,7 @@
 
 namespace host::platform {
 
-HOST_DESCRIBE(Recorder) {}
+HOST_DESCRIBE_UNREGISTERED(Recorder) {}
 
 std::vector<std::string>& Recorder::Calls() {
     static std::vector<std::string> calls;

@@ -11,6 +11,7 @@ namespace host::platform {
 
 // Appends "<object name>.<hook>" to one shared list for every hook it gets,
 // then runs its action, so that a test can act from inside any hook.
+// Templates find it by name only while the test registers it.
 class Recorder : public Component {
     HOST_OBJECT(Recorder, Component)
 

@@ -11,11 +11,12 @@
 namespace host::test {
 
 // An engine on the example package and a script state that sees every
-// described class under its own names.
+// described class under its own names, the test's own classes among them.
 class ScriptFixture : public platform::EngineTest {
 protected:
-    ScriptFixture()
-        : EngineTest(std::make_shared<platform::PackageReader>(HOST_SOURCE_DIR "/examples/demo/package")) {
+    explicit ScriptFixture(platform::ScopedTypeRegistration::Types ownTypes = {})
+        : EngineTest(std::make_shared<platform::PackageReader>(HOST_SOURCE_DIR "/examples/demo/package")),
+          mOwnTypes(ownTypes) {
         platform::lua::BindClasses(state, [](const std::string& name) -> const std::string& { return name; });
     }
 
@@ -44,6 +45,9 @@ protected:
     }
 
     platform::lua::LuaState state;
+
+private:
+    platform::ScopedTypeRegistration mOwnTypes;
 };
 
 }  // namespace host::test

@@ -1,7 +1,5 @@
 #include "support/ScriptHostFixture.h"
 
-#include <gtest/gtest.h>
-
 #include "assets/AssetManager.h"
 #include "core/AppConst.h"
 
@@ -9,9 +7,9 @@ namespace host::test {
 
 void ScriptHostFixture::SetUp() {
     HostFixture::SetUp();
-    Boot();
-    lua = Facade().GetManager<LuaManager>();
-    ASSERT_NE(lua, nullptr);
+    StartHost();
+    Facade().AddManager<AssetManager>();
+    lua = Facade().AddManager<LuaManager>();
 }
 
 void ScriptHostFixture::StartScripts(const Scripts& scripts) {

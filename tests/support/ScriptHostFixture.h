@@ -9,8 +9,8 @@
 
 namespace host::test {
 
-// A booted host whose download cache gets script bundles made from Lua
-// sources.
+// A host with the asset manager and the script host, whose download cache
+// gets script bundles made from Lua sources.
 class ScriptHostFixture : public HostFixture {
 protected:
     void SetUp() override;

@@ -33,7 +33,7 @@ public:
     }
 };
 
-HOST_DESCRIBE(Marker) {}
+HOST_DESCRIBE_UNREGISTERED(Marker) {}
 
 class UtilHierarchy : public test::DeviceFixture {
 protected:
@@ -58,6 +58,9 @@ protected:
     SceneObject* b;
     SceneObject* c;
     SceneObject* sibling;
+
+private:
+    const platform::ScopedTypeRegistration mTypes{Marker::StaticType()};
 };
 
 TEST_F(UtilHierarchy, PathsFromObjectsAndTransforms) {

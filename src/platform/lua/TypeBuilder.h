@@ -160,14 +160,20 @@ private:
 
 // In the class's source file, followed by the body that lists its fields:
 //   HOST_DESCRIBE(Image) { type.Field("fillAmount", &Image::fillAmount); }
-#define HOST_DESCRIBE(Class)                                                       \
+#define HOST_DESCRIBE(Class)                                                             \
+    static const ::host::platform::TypeRegistrar kRegistrar##Class(Class::StaticType()); \
+    HOST_DESCRIBE_UNREGISTERED(Class)
+
+// The same description without the registration by name: templates and
+// script states find the class only while a ScopedTypeRegistration holds it.
+// For classes that serve some code only, such as a test's own.
+#define HOST_DESCRIBE_UNREGISTERED(Class)                                          \
     static void Describe##Class(::host::platform::TypeBuilder<Class>& type);       \
     const ::host::platform::TypeInfo& Class::StaticType() {                        \
         static ::host::platform::TypeInfo info =                                  \
             ::host::platform::TypeBuilder<Class>::Build(#Class, &Describe##Class); \
         return info;                                                               \
     }                                                                              \
-    static const ::host::platform::TypeRegistrar kRegistrar##Class(Class::StaticType()); \
     static void Describe##Class([[maybe_unused]] ::host::platform::TypeBuilder<Class>& type)
 
 // In the source file of a class with static members only, followed by the

@@ -92,6 +92,13 @@ void TypeRegistry::Add(const TypeInfo& type) {
     r.types[type.name] = &type;
 }
 
+void TypeRegistry::Remove(const TypeInfo& type) {
+    auto& r = TheRegistry();
+    std::lock_guard lock(r.mutex);
+    auto it = r.types.find(type.name);
+    if (it != r.types.end() && it->second == &type) r.types.erase(it);
+}
+
 std::vector<const TypeInfo*> TypeRegistry::All() {
     auto& r = TheRegistry();
     std::lock_guard lock(r.mutex);
@@ -107,6 +114,21 @@ const TypeInfo* TypeRegistry::Find(std::string_view name) {
     return it == r.types.end() ? nullptr : it->second;
 }
 
+ScopedTypeRegistration::ScopedTypeRegistration(Types types) {
+    for (const TypeInfo& type : types) {
+        mEntries.push_back({&type, TypeRegistry::Find(type.name)});
+        TypeRegistry::Add(type);
+    }
+}
+
+ScopedTypeRegistration::~ScopedTypeRegistration() {
+    for (auto it = mEntries.rbegin(); it != mEntries.rend(); ++it) {
+        if (it->hidden)
+            TypeRegistry::Add(*it->hidden);
+        else
+            TypeRegistry::Remove(*it->type);
+    }
+}
 
 const TypeInfo& Object::StaticType() {
     static const TypeInfo info = [] {

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -157,6 +158,8 @@ public:
 class TypeRegistry {
 public:
     static void Add(const TypeInfo& type);
+    // Forgets the class, unless another one has taken its name since.
+    static void Remove(const TypeInfo& type);
     static const TypeInfo* Find(std::string_view name);
     // Every described class, by name.
     static std::vector<const TypeInfo*> All();
@@ -164,6 +167,27 @@ public:
 
 struct TypeRegistrar {
     explicit TypeRegistrar(const TypeInfo& type) { TypeRegistry::Add(type); }
+};
+
+// Registers classes for as long as it lives: for classes that only some code
+// should find by name (a test's own, described with
+// HOST_DESCRIBE_UNREGISTERED). Each name then goes back to the class it
+// named before, so that registrations may nest.
+class ScopedTypeRegistration {
+public:
+    using Types = std::initializer_list<std::reference_wrapper<const TypeInfo>>;
+
+    explicit ScopedTypeRegistration(Types types);
+    ~ScopedTypeRegistration();
+    ScopedTypeRegistration(const ScopedTypeRegistration&) = delete;
+    ScopedTypeRegistration& operator=(const ScopedTypeRegistration&) = delete;
+
+private:
+    struct Entry {
+        const TypeInfo* type;
+        const TypeInfo* hidden;  // what the name named before, if anything
+    };
+    std::vector<Entry> mEntries;
 };
 
 }  // namespace host::platform

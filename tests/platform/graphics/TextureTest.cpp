@@ -6,7 +6,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "support/EngineFixture.h"
+#include "support/MathPrinters.h"
 #include "support/PictureMaker.h"
 #include "platform/base/Log.h"
 

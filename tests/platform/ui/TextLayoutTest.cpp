@@ -100,7 +100,7 @@ public:
     float mark = 0;
 };
 
-HOST_DESCRIBE(Mark) {}
+HOST_DESCRIBE_UNREGISTERED(Mark) {}
 
 TEST_F(TextLayoutTest, ModifiersOnTheSameObjectRewriteTheStreamInOrder) {
     Text& text = Label("a");

@@ -1,3 +1,4 @@
+// The script binding on components: where the two meet.
 #include <map>
 #include <stdexcept>
 #include <string>
@@ -54,7 +55,7 @@ public:
     static inline int sLevel = 3;
 };
 
-HOST_DESCRIBE(Gadget) {
+HOST_DESCRIBE_UNREGISTERED(Gadget) {
     type.Field("count", &Gadget::count)
         .Field("ratio", &Gadget::ratio)
         .Field("label", &Gadget::label)
@@ -84,11 +85,11 @@ public:
     std::string Kind() const { return "widget"; }
 };
 
-HOST_DESCRIBE(Widget) { type.Method<&Widget::Kind>("Kind"); }
+HOST_DESCRIBE_UNREGISTERED(Widget) { type.Method<&Widget::Kind>("Kind"); }
 
 class BindingTest : public test::ScriptFixture {
 protected:
-    BindingTest() {
+    BindingTest() : ScriptFixture({Gadget::StaticType(), Widget::StaticType()}) {
         gadget = engine.CreateObject("thing").AddComponent<Gadget>();
         SetGlobal("g", gadget);
     }

@@ -1,3 +1,4 @@
+// Asset fields of templates, on the UI's images.
 #include "platform/templates/AssetField.h"
 
 #include <gmock/gmock.h>

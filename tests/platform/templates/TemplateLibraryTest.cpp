@@ -7,11 +7,9 @@
 #include <gtest/gtest.h>
 
 #include "support/EngineFixture.h"
+#include "support/Probe.h"
 #include "support/TestSupport.h"
 #include "platform/base/Log.h"
-#include "platform/templates/ObjectTemplate.h"
-#include "platform/ui/UIRect.h"
-#include "platform/lua/TypeBuilder.h"
 #include "platform/templates/TemplateLibrary.h"
 
 namespace host::platform {
@@ -20,130 +18,6 @@ namespace {
 using testing::ElementsAre;
 using testing::IsEmpty;
 using testing::StartsWith;
-
-// A component with a field of each kind. Awake notes what it sees, to show
-// that every field of the whole tree is set before the first hook runs.
-class Probe : public Component {
-    HOST_OBJECT(Probe, Component)
-
-public:
-    int count = 0;
-    float ratio = 0;
-    std::string label;
-    bool flag = false;
-    Vec2 offset;
-    Color tint;
-
-    struct Seen {
-        int count = 0;
-        std::string label;
-        size_t children = 0;
-        std::string firstChildLabel;
-    } seen;
-
-    void Awake() override {
-        seen = {count, label, Owner().Children().size(), {}};
-        if (!Owner().Children().empty())
-            if (auto* probe = Owner().Children().front()->GetComponent<Probe>()) seen.firstChildLabel = probe->label;
-    }
-};
-
-HOST_DESCRIBE(Probe) {
-    type.Field("count", &Probe::count)
-        .Field("ratio", &Probe::ratio)
-        .Field("label", &Probe::label)
-        .Field("flag", &Probe::flag)
-        .Field("offset", &Probe::offset)
-        .Field("tint", &Probe::tint);
-}
-
-const char* const kPanel = R"({
-  "name": "Panel", "tag": "UIRoot",
-  "components": [
-    {"type": "Probe", "count": 3, "ratio": 0.25, "label": "h\u00e9llo", "flag": true,
-     "offset": [1.5, -2], "tint": [1, 0.5, 0.25]},
-    {"type": "Recorder"}
-  ],
-  "children": [
-    {"name": "Title", "components": [{"type": "UIRect", "sizeDelta": [200, 40]}, {"type": "Probe", "label": "title"}]},
-    {"name": "Hidden", "active": false, "components": [{"type": "Recorder"}],
-     "children": [{"name": "Deep", "components": [{"type": "Recorder"}]}]}
-  ]
-})";
-
-using TemplateTest = EngineTest;
-
-TEST_F(TemplateTest, BuildsTheTreeWithItsFieldsBeforeAnyHook) {
-    SceneObject* panel = &ObjectTemplate::Parse(kPanel, "panel.json").Instantiate(engine);
-    ASSERT_NE(panel, nullptr);
-    EXPECT_THAT(TakeCalls(), ElementsAre("Panel.Awake", "Panel.OnEnable"));
-    ASSERT_EQ(engine.Roots().size(), 1u);
-    EXPECT_EQ(engine.Roots()[0].get(), panel);
-    EXPECT_EQ(panel->Tag(), "UIRoot");
-
-    const auto* probe = panel->GetComponent<Probe>();
-    ASSERT_NE(probe, nullptr);
-    EXPECT_EQ(probe->count, 3);
-    EXPECT_EQ(probe->ratio, 0.25f);
-    EXPECT_EQ(probe->label, "h\xc3\xa9llo");
-    EXPECT_TRUE(probe->flag);
-    EXPECT_EQ(probe->offset, (Vec2{1.5f, -2}));
-    EXPECT_EQ(probe->tint, (Color{1, 0.5f, 0.25f, 1}));
-    EXPECT_EQ(probe->seen.count, 3);
-    EXPECT_EQ(probe->seen.label, "h\xc3\xa9llo");
-    EXPECT_EQ(probe->seen.children, 2u);
-    EXPECT_EQ(probe->seen.firstChildLabel, "title");
-
-    SceneObject* title = panel->Find("Title");
-    ASSERT_NE(title, nullptr);
-    auto* rect = dynamic_cast<UIRect*>(&title->GetTransform());
-    ASSERT_NE(rect, nullptr);
-    EXPECT_EQ(rect->sizeDelta, (Vec2{200, 40}));
-    EXPECT_EQ(title->GetComponent<Probe>()->seen.label, "title");
-    EXPECT_EQ(title->Tag(), "Untagged");
-    EXPECT_EQ(typeid(panel->GetTransform()), typeid(Transform));
-
-    // The inactive branch wakes when it is activated.
-    SceneObject* hidden = panel->Find("Hidden");
-    ASSERT_NE(hidden, nullptr);
-    EXPECT_FALSE(hidden->ActiveSelf());
-    EXPECT_TRUE(panel->Find("Hidden/Deep")->ActiveSelf());
-    EXPECT_FALSE(panel->Find("Hidden/Deep")->ActiveInHierarchy());
-    hidden->SetActive(true);
-    EXPECT_THAT(TakeCalls(), ElementsAre("Hidden.Awake", "Hidden.OnEnable", "Deep.Awake", "Deep.OnEnable"));
-}
-
-TEST_F(TemplateTest, EachInstanceIsItsOwnTree) {
-    const auto panel = ObjectTemplate::Parse(kPanel, "panel.json");
-    SceneObject& holder = engine.CreateObject("Holder");
-    SceneObject* first = &panel.Instantiate(engine, &holder);
-    SceneObject* second = &panel.Instantiate(engine, &holder);
-    ASSERT_TRUE(first && second);
-    EXPECT_NE(first, second);
-    EXPECT_EQ(first->Parent(), &holder);
-    EXPECT_EQ(holder.Children().size(), 2u);
-    first->GetComponent<Probe>()->count = 7;
-    EXPECT_EQ(second->GetComponent<Probe>()->count, 3);
-}
-
-TEST_F(TemplateTest, ADisabledComponentOnlyAwakes) {
-    ObjectTemplate::Parse(R"({"name": "A", "components": [{"type": "Recorder", "enabled": false}]})", "a.json").Instantiate(engine);
-    engine.RunFrame(0);
-    EXPECT_THAT(TakeCalls(), ElementsAre("A.Awake"));
-}
-
-TEST_F(TemplateTest, FieldsAreSetInTheOrderWritten) {
-    // Offsets work on the anchors, pivot and size already set, so the order matters.
-    SceneObject* frame = &ObjectTemplate::Parse(R"({"name": "Frame", "components": [
-        {"type": "UIRect", "sizeDelta": [400, 300]}]})", "frame.json").Instantiate(engine);
-    SceneObject* inset = &ObjectTemplate::Parse(R"({"name": "Inset", "components": [
-        {"type": "UIRect", "sizeDelta": [0, 0], "anchorMin": [0, 0], "anchorMax": [1, 1], "pivot": [0, 0],
-         "offsetMin": [10, 20], "offsetMax": [-30, -40]}]})", "inset.json").Instantiate(engine, frame);
-    const auto& rect = static_cast<const UIRect&>(inset->GetTransform());
-    EXPECT_EQ(rect.OffsetMin(), (Vec2{10, 20}));
-    EXPECT_EQ(rect.OffsetMax(), (Vec2{-30, -40}));
-    EXPECT_EQ(rect.GetRect(), (Rect{0, 0, 360, 240}));
-}
 
 // A package in a temporary directory.
 struct PackageDir {
@@ -159,6 +33,9 @@ protected:
         for (auto& root : engine.Roots()) names.push_back(root->Name());
         return names;
     }
+
+private:
+    const ScopedTypeRegistration mTypes{Probe::StaticType(), Recorder::StaticType()};
 };
 
 TEST_F(LibraryTest, BuiltinTemplatesComeFromThePackage) {

@@ -1,3 +1,4 @@
+// The view base finding the UI's components: a test at the level that sees both.
 #include "core/BaseView.h"
 
 #include <any>
@@ -28,7 +29,7 @@ public:
     std::vector<int> commits;
 };
 
-HOST_DESCRIBE(ProbeView) {}
+HOST_DESCRIBE_UNREGISTERED(ProbeView) {}
 
 class BaseViewTest : public testing::Test {
 protected:

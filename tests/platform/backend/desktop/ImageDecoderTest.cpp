@@ -9,7 +9,6 @@
 #include "platform/backend/desktop/TextureLoader.h"
 #include "platform/backend/null/StbImageDecoder.h"
 #include "platform/base/Log.h"
-#include "support/EngineFixture.h"
 #include "support/PictureMaker.h"
 
 namespace host::platform {

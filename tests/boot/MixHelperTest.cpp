@@ -1,3 +1,4 @@
+// The script name table, as MixHelper reads it and as the start-up does.
 #include "script/MixHelper.h"
 
 #include <gmock/gmock.h>
@@ -8,7 +9,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "support/HostFixture.h"
+#include "support/BootedHostFixture.h"
 #include "core/AppConst.h"
 #include "platform/device/Device.h"
 #include "util/AesTool.h"
@@ -22,15 +23,15 @@ using testing::HasSubstr;
 using testing::Pair;
 
 // A host whose installed package, as MixHelper reads it, is a fresh folder.
-class MixHelperTest : public test::HostFixture {
+class MixHelperTest : public test::BootedHostFixture {
 protected:
     void SetUp() override {
-        HostFixture::SetUp();
+        BootedHostFixture::SetUp();
         SetFacts([&](platform::DeviceFacts& facts) { facts.packageRoot = packageDir.string(); });
     }
     void TearDown() override {
         MixHelper::nameMap.clear();
-        HostFixture::TearDown();
+        BootedHostFixture::TearDown();
     }
 
     void WriteRaw(const std::string& bytes) const {

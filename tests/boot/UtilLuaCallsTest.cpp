@@ -1,10 +1,11 @@
+// Util's calls into the running scripts of a booted host.
 #include <functional>
 #include <string>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "support/HostFixture.h"
+#include "support/BootedHostFixture.h"
 #include "core/Mediator.h"
 #include "platform/lua/LuaError.h"
 #include "platform/lua/LuaRef.h"
@@ -17,10 +18,10 @@ namespace {
 using testing::HasSubstr;
 
 // Calls by name reach the functions of the registered script host.
-class UtilLuaCallsTest : public test::HostFixture {
+class UtilLuaCallsTest : public test::BootedHostFixture {
 protected:
     void SetUp() override {
-        HostFixture::SetUp();
+        BootedHostFixture::SetUp();
         Boot();
         state = Facade().GetManager<LuaManager>()->luaState.get();
         Run(R"(
