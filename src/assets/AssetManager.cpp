@@ -1,6 +1,9 @@
 #include "assets/AssetManager.h"
 
+#include <memory>
 #include <stdexcept>
+
+#include "assets/LoadedAsset.h"
 
 #include "core/AppConst.h"
 #include "core/AppFacade.h"
@@ -8,6 +11,25 @@
 #include "lang/LangManager.h"
 #include "platform/backend/Backend.h"
 #include "platform/lua/TypeBuilder.h"
+
+// Scripts hold loaded assets as LoadedAsset objects; of a bundle they learn
+// only whether it is open, as they load its assets by path.
+namespace host::platform::lua {
+
+template <>
+struct Stack<Asset> {
+    static std::string ScriptName() { return LoadedAsset::StaticType().name; }
+    static void Push(lua_State* L, const Asset& asset) { PushOwned(L, std::make_shared<LoadedAsset>(asset)); }
+    static Asset Check(lua_State* L, int i) { return Stack<LoadedAsset&>::Check(L, i).Get(); }
+};
+
+template <>
+struct Stack<AssetManager::Bundle> {
+    static std::string ScriptName() { return "boolean"; }
+    static void Push(lua_State* L, const AssetManager::Bundle& bundle) { lua_pushboolean(L, bundle != nullptr); }
+};
+
+}  // namespace host::platform::lua
 
 namespace host {
 
@@ -18,7 +40,25 @@ using platform::ObjectTemplate;
 using platform::Sprite;
 using platform::Texture;
 
-HOST_DESCRIBE(AssetManager) {}
+HOST_DESCRIBE(AssetManager) {
+    using LoadByPath = std::optional<Asset> (AssetManager::*)(const std::string&);
+    type.Method<&AssetManager::GetAssetBundleName>("GetAssetBundleName")
+        .Method<&AssetManager::LoadAssetBundle>("LoadAssetBundle")
+        .Method<&AssetManager::GetAssetBundle>("GetAssetBundle")
+        .Method<&AssetManager::UnloadAssetBundle>("UnloadAssetBundle")
+        .Method<&AssetManager::UnloadAllAssetBundle>("UnloadAllAssetBundle")
+        .Method<static_cast<LoadByPath>(&AssetManager::LoadAsset)>("LoadAsset")
+        .Method<&AssetManager::LoadSprite>("LoadSprite")
+        .Method<&AssetManager::LoadTexture>("LoadTexture")
+        .Method<&AssetManager::LoadText>("LoadText")
+        .Method<&AssetManager::LoadMaterial>("LoadMaterial")
+        .Method<&AssetManager::LoadAudioClip>("LoadAudioClip")
+        .Method<&AssetManager::LoadAll>("LoadAll")
+        .Method<&AssetManager::LoadSprites>("LoadSprites")
+        .Method<&AssetManager::LoadUncachedAsset>("LoadUncachedAsset")
+        .Method<&AssetManager::UnloadAsset>("UnloadAsset")
+        .Method<&AssetManager::UnloadUnusedAssets>("UnloadUnusedAssets");
+}
 
 namespace {
 

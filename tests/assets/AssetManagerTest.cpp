@@ -16,9 +16,11 @@
 #include "core/AppConst.h"
 #include "lang/LangManager.h"
 #include "platform/bundle/BundleWriter.h"
+#include "platform/scene/Transform.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/RawImage.h"
 #include "support/PictureMaker.h"
+#include "support/ScriptFixture.h"
 #include "util/Util.h"
 
 namespace host {
@@ -468,6 +470,79 @@ TEST_F(AssetManagerTest, TheExampleBadgeLoadsWithItsCoinFromTheIconSheet) {
     const auto click = assets->LoadAudioClip("sound/click.wav");
     ASSERT_TRUE(click);
     EXPECT_FLOAT_EQ(click->Details<platform::AudioClipInfo>()->seconds, 0.1f);
+}
+
+// A script state that sees the manager as `assets`, on the bundles gamepack
+// builds from the example content.
+class ScriptAssetTest : public AssetManagerTest {
+protected:
+    void SetUp() override {
+        AssetManagerTest::SetUp();
+        const std::string content = std::string(HOST_SOURCE_DIR) + "/examples/demo/content";
+        const auto packed = test::GamepackProcess::Run(
+            {"bundles", content + "/assets", "--folders", content + "/folders.txt", "-o", AppConst::CachePath()});
+        ASSERT_EQ(packed.status, 0) << packed.err;
+        assets->Initialize();
+        state.BindClasses();
+        state.SetGlobal("assets", assets);
+        log->Clear();
+    }
+
+    test::TestScriptState state;
+};
+
+TEST_F(ScriptAssetTest, ScriptsLoadBundledAssetsAndInstantiateTemplates) {
+    platform::SceneObject& layer = engine->CreateObject("layer");
+    state.SetGlobal("layer", &layer.GetTransform());
+    state.Run(R"(
+        badge = assets:LoadAsset('ui/home/badge.prefab')
+        copy = badge:Instantiate(layer)
+        coin = assets:LoadSprite('icons/coin')
+        welcome = assets:LoadText('ui/home/welcome.txt')
+        click = assets:LoadAudioClip('sound/click.wav')
+    )");
+    platform::SceneObject* copy = layer.Find("Badge");
+    ASSERT_NE(copy, nullptr);
+    EXPECT_TRUE(state.Eval<bool>("copy.transform.parent == layer and copy.name == 'Badge'"));
+    const auto& sprite = copy->Find("Coin")->GetComponent<platform::Image>()->sprite;
+    ASSERT_NE(sprite, nullptr) << "the template's sprite came from the bundle it depends on";
+    EXPECT_EQ(sprite->name, "coin");
+    EXPECT_EQ(state.Eval<std::string>("badge.name .. '|' .. click.name"), "ui/home/badge.prefab|sound/click.wav");
+    EXPECT_THAT(state.Eval<std::string>("coin.name"), testing::EndsWith("coin"));
+    EXPECT_EQ(state.Eval<std::string>("welcome.text"), "Welcome to the example game.\n");
+
+    // What a script holds outlives the bundles and the host's copies.
+    assets->UnloadAllAssetBundle(true);
+    state.Run("collectgarbage()");
+    EXPECT_EQ(state.Eval<std::string>("welcome.text"), "Welcome to the example game.\n");
+    EXPECT_TRUE(state.Eval<bool>("badge:Instantiate(nil) ~= nil"));
+    EXPECT_TRUE(state.Eval<bool>("welcome:Instantiate(layer) == nil"));
+    EXPECT_TRUE(log->Contains("Cannot instantiate ui/home/welcome.txt: not a template"));
+}
+
+TEST_F(ScriptAssetTest, ScriptsOpenAndCloseBundlesAndLoadByPath) {
+    EXPECT_EQ(state.Eval<std::string>("assets:GetAssetBundleName('ui/home/badge.prefab')"), "ui.ab");
+    EXPECT_TRUE(state.Eval<bool>("assets:GetAssetBundleName('music/a.mp3') == nil"));
+    EXPECT_TRUE(state.Eval<bool>("assets:LoadAssetBundle('ui.ab') and assets:LoadAssetBundle('ui.ab')"));
+    EXPECT_TRUE(state.Eval<bool>("assets:GetAssetBundle('ui.ab')"));
+    EXPECT_FALSE(state.Eval<bool>("assets:LoadAssetBundle('none.ab')"));
+    EXPECT_EQ(Open(), (std::map<std::string, int>{{"icons.ab", 1}, {"ui.ab", 2}}));
+    state.Run("assets:UnloadAssetBundle('ui.ab'); assets:UnloadAssetBundle('ui.ab')");
+    EXPECT_THAT(Open(), IsEmpty());
+
+    EXPECT_EQ(state.Eval<std::string>("assets:LoadUncachedAsset('ui/home/welcome.txt').text"),
+              "Welcome to the example game.\n");
+    EXPECT_THAT(Open(), IsEmpty());
+    EXPECT_EQ(state.Eval<int>("#assets:LoadAll('icons/sheet.png')"), 3) << "the texture and its two sprites";
+    EXPECT_EQ(state.Eval<int>("#assets:LoadSprites('icons/sheet.png')"), 2);
+    EXPECT_EQ(state.Eval<int>("#assets:LoadSprites('icons/none.png')"), 0);
+    EXPECT_TRUE(state.Eval<bool>("assets:LoadAll('icons/none.png') == nil"));
+    EXPECT_TRUE(state.Eval<bool>("assets:LoadTexture('icons/none.png') == nil"));
+    EXPECT_TRUE(state.Eval<bool>("assets:LoadTexture('icons/sheet.png') ~= nil"));
+
+    state.Run("assets:UnloadAsset(assets:LoadTexture('icons/sheet.png')); assets:UnloadUnusedAssets()");
+    EXPECT_THAT(state.ErrorOf("assets:UnloadAsset('icons/sheet.png')"),
+                testing::HasSubstr("bad argument #1 to 'AssetManager.UnloadAsset' (LoadedAsset expected, got string)"));
 }
 
 TEST_F(InitializedAssetManagerTest, UncachedLoadClosesWhatItOpened) {

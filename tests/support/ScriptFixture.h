@@ -10,23 +10,21 @@
 
 namespace host::test {
 
-// An engine on the example package and a script state that sees every
-// described class under its own names, the test's own classes among them.
-class ScriptFixture : public platform::EngineTest {
-protected:
-    explicit ScriptFixture(platform::ScopedTypeRegistration::Types ownTypes = {})
-        : EngineTest(std::make_shared<platform::PackageReader>(HOST_SOURCE_DIR "/examples/demo/package")),
-          mOwnTypes(ownTypes) {
-        platform::lua::BindClasses(state, [](const std::string& name) -> const std::string& { return name; });
+// A script state that sees the described classes under their own names,
+// bound when the test asks, with what tests do in it.
+class TestScriptState : public platform::lua::LuaState {
+public:
+    void BindClasses() {
+        platform::lua::BindClasses(*this, [](const std::string& name) -> const std::string& { return name; });
     }
 
-    void Run(const std::string& chunk) { state.DoString(chunk, "=test"); }
+    void Run(const std::string& chunk) { DoString(chunk, "=test"); }
 
     // The value of a script expression.
     template <class T>
     T Eval(const std::string& expression) {
         Run("function probe() return " + expression + " end");
-        return state.GetFunction("probe").Call<T>();
+        return GetFunction("probe").Call<T>();
     }
 
     std::string ErrorOf(const std::string& chunk) {
@@ -40,11 +38,33 @@ protected:
 
     template <class T>
     void SetGlobal(const char* name, T* object) {
-        platform::lua::Push(state.L(), object);
-        lua_setglobal(state.L(), name);
+        platform::lua::Push(L(), object);
+        lua_setglobal(L(), name);
+    }
+};
+
+// An engine on the example package and a script state that sees every
+// described class under its own names, the test's own classes among them.
+class ScriptFixture : public platform::EngineTest {
+protected:
+    explicit ScriptFixture(platform::ScopedTypeRegistration::Types ownTypes = {})
+        : EngineTest(std::make_shared<platform::PackageReader>(HOST_SOURCE_DIR "/examples/demo/package")),
+          mOwnTypes(ownTypes) {
+        state.BindClasses();
     }
 
-    platform::lua::LuaState state;
+    void Run(const std::string& chunk) { state.Run(chunk); }
+    template <class T>
+    T Eval(const std::string& expression) {
+        return state.Eval<T>(expression);
+    }
+    std::string ErrorOf(const std::string& chunk) { return state.ErrorOf(chunk); }
+    template <class T>
+    void SetGlobal(const char* name, T* object) {
+        state.SetGlobal(name, object);
+    }
+
+    TestScriptState state;
 
 private:
     platform::ScopedTypeRegistration mOwnTypes;

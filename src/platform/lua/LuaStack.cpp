@@ -47,7 +47,7 @@ void PushMetatable(lua_State* L, const TypeInfo* type) {
 }
 
 void NewBox(lua_State* L, Object& object) {
-    new (lua_newuserdata(L, sizeof(ObjectBox))) ObjectBox{Ref<Object>(&object)};
+    new (lua_newuserdata(L, sizeof(ObjectBox))) ObjectBox{Ref<Object>(&object), nullptr};
     PushMetatable(L, &object.Type());
     lua_setmetatable(L, -2);
 }
@@ -116,6 +116,11 @@ void PushObject(lua_State* L, Object* object) {
     lua_pushvalue(L, -2);
     lua_rawset(L, -4);
     lua_remove(L, -2);
+}
+
+void PushOwned(lua_State* L, std::shared_ptr<Object> object) {
+    PushObject(L, object.get());
+    if (auto* box = static_cast<ObjectBox*>(lua_touserdata(L, -1)); box && !box->owned) box->owned = std::move(object);
 }
 
 bool IsNull(lua_State* L, int index) {

@@ -5,11 +5,13 @@
 #include <cmath>
 #include <concepts>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <type_traits>
 #include <variant>
+#include <vector>
 
 #include "platform/base/Math.h"
 #include "platform/object/Object.h"
@@ -33,6 +35,9 @@ Object* CheckObject(lua_State* L, int index, const TypeInfo& type, bool allowNil
 // Pushes a weak reference to the object, the same script value for the same
 // living object; null pushes nil.
 void PushObject(lua_State* L, Object* object);
+// The same for an object that lives as long as something holds it: the
+// script value holds it too.
+void PushOwned(lua_State* L, std::shared_ptr<Object> object);
 // Whether the value is nil or a reference to a destroyed object.
 bool IsNull(lua_State* L, int index);
 
@@ -178,8 +183,29 @@ struct Stack<Ref<T>> {
     static Ref<T> Check(lua_State* L, int i) { return Ref<T>(Stack<T*>::Check(L, i)); }
 };
 
+// Objects handed out by shared pointer, such as loaded assets, stay alive
+// while a script holds them.
+template <EngineObject T>
+struct Stack<std::shared_ptr<T>> {
+    static std::string ScriptName() { return T::StaticType().name + " or nil"; }
+    static void Push(lua_State* L, std::shared_ptr<T> object) { PushOwned(L, std::move(object)); }
+};
+
 template <class T>
 std::string ScriptTypeName();
+
+// Arrays are tables indexed from 1.
+template <class T>
+struct Stack<std::vector<T>> {
+    static std::string ScriptName() { return "array of " + ScriptTypeName<T>(); }
+    static void Push(lua_State* L, const std::vector<T>& values) {
+        lua_createtable(L, static_cast<int>(values.size()), 0);
+        for (size_t i = 0; i < values.size(); ++i) {
+            Stack<T>::Push(L, values[i]);
+            lua_rawseti(L, -2, static_cast<int>(i + 1));
+        }
+    }
+};
 
 template <class T>
 struct Stack<std::optional<T>> {

@@ -6,9 +6,11 @@
 
 namespace host::platform::lua {
 
-// What a script reference to an engine object holds: a weak reference.
+// What a script reference to an engine object holds: a weak reference, and
+// for an object that scripts own the object itself.
 struct ObjectBox {
     Ref<Object> ref;
+    std::shared_ptr<Object> owned;
 };
 
 // Registry keys (their addresses) of the binding's tables.
