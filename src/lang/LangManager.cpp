@@ -14,13 +14,18 @@ HOST_DESCRIBE(LangManager) {
         .Method<&LangManager::Current>("Current")
         .Method<&LangManager::Currency>("Currency")
         .Method<&LangManager::Font>("Font")
-        .Method<&LangManager::Enabled>("Enabled");
+        .Method<&LangManager::Enabled>("Enabled")
+        .Constant("ZH_CN", LangManager::ZH_CN)
+        .Constant("ZH_HK", LangManager::ZH_HK)
+        .Constant("ENG", LangManager::ENG)
+        .Constant("TH", LangManager::TH)
+        .Constant("KR", LangManager::KR)
+        .Constant("DEFAULT", LangManager::DEFAULT)
+        .Constant("SAVE_KEY", LangManager::SAVE_KEY);
 }
 
 void LangManager::Initialize() {
     Manager::Initialize();
-    mFonts = {{ZH_CN, "zh"}, {ZH_HK, "hk"}, {ENG, "zh"}, {TH, "th"}, {KR, "kr"}};
-    mCurrency = {{ZH_CN, "$"}, {ZH_HK, "$"}, {ENG, "$"}, {TH, "$"}, {KR, "$"}};
     const std::string& system = platform::Device::Facts().systemLanguage;
     LogInfo("System Language: " + system);
     const std::string saved = GetEngine().Store().GetString(SAVE_KEY);

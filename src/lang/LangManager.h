@@ -32,8 +32,10 @@ public:
 private:
     const std::string& Entry(const std::map<std::string, std::string>& table) const;
 
-    std::map<std::string, std::string> mFonts;
-    std::map<std::string, std::string> mCurrency;
+    // Fixed tables, there from the start: the asset manager may ask for the
+    // font before the manager is initialised.
+    const std::map<std::string, std::string> mFonts{{ZH_CN, "zh"}, {ZH_HK, "hk"}, {ENG, "zh"}, {TH, "th"}, {KR, "kr"}};
+    const std::map<std::string, std::string> mCurrency{{ZH_CN, "$"}, {ZH_HK, "$"}, {ENG, "$"}, {TH, "$"}, {KR, "$"}};
     std::string mValue = DEFAULT;
 };
 

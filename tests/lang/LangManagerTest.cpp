@@ -1,3 +1,4 @@
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include "core/AppConst.h"
@@ -6,6 +7,7 @@
 #include "platform/base/Log.h"
 #include "platform/io/PersistentStore.h"
 #include "support/DeviceFixture.h"
+#include "support/ScriptFixture.h"
 
 namespace host {
 namespace {
@@ -75,6 +77,23 @@ TEST_F(LangManagerTest, TheChoiceIsLogged) {
     Start("Thai");
     EXPECT_TRUE(log->Contains("System Language: Thai"));
     EXPECT_TRUE(log->Contains("Current Language: en"));
+}
+
+// The asset manager asks for the font before the start-up step reaches
+// this manager; scripts name the codes by the class's constants.
+TEST_F(LangManagerTest, ScriptsReadTheCodesAndTheEntriesBeforeInitialize) {
+    engine = std::make_unique<platform::Engine>();
+    auto* lang = engine->CreateObject("Host").AddComponent<LangManager>();
+    test::TestScriptState state;
+    state.BindClasses();
+    state.SetGlobal("lang", lang);
+    EXPECT_EQ(state.Eval<std::string>("lang:Current() .. lang:Font() .. lang:Currency()"), "enzh$");
+    EXPECT_EQ(state.Eval<std::string>("table.concat({LangManager.ZH_CN, LangManager.ZH_HK, LangManager.ENG, "
+                                      "LangManager.TH, LangManager.KR, LangManager.DEFAULT, LangManager.SAVE_KEY}, ' ')"),
+              "zh hk en th kr en LANGUAGE");
+    EXPECT_THAT(state.ErrorOf("LangManager.KR = 'ko'"), testing::HasSubstr("LangManager.KR is read-only"));
+    state.Run("lang:Change(LangManager.TH)");
+    EXPECT_EQ(lang->Font(), "th");
 }
 
 }  // namespace

@@ -91,6 +91,14 @@ public:
         return *this;
     }
 
+    // A value of the class that never changes.
+    template <class V>
+    TypeBuilder& Constant(std::string name, V value) {
+        mInfo.statics.push_back(StaticFieldInfo{std::move(name), [value](lua_State* L) { lua::Push(L, value); },
+                                                nullptr, &lua::ScriptTypeName<V>});
+        return *this;
+    }
+
     // Kept from scripts: the class serves the host alone.
     TypeBuilder& HostOnly() {
         mInfo.hostOnly = true;
