@@ -1,6 +1,11 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <set>
+#include <string>
+
+#include "platform/object/TypeInfo.h"
 #include "platform/scene/SceneObject.h"
 #include "platform/lua/LuaError.h"
 #include "script/LuaLooper.h"
@@ -145,6 +150,28 @@ TEST_F(ScriptHostTest, TheNativeModulesAreThere) {
     EXPECT_EQ(Global("clock"), "number");
     EXPECT_EQ(Global("encoded"), "aGk=");
     EXPECT_EQ(Global("packed"), "2 258");
+}
+
+// The classes the script host registers for the game's scripts. Those the
+// host has so far (described, or with a header of that name) must be there.
+TEST_F(ScriptHostTest, TheGamesHostClassesAreScriptGlobals) {
+    const char* const classes[] = {
+        "AppConst", "AppFacade", "AssetManager", "AudioManager", "ByteBuffer", "CharacterAnimation",
+        "CharacterData", "CharacterFollower", "Config", "DragListener", "GameManager", "LangManager",
+        "LayerManager", "LuaListener", "LuaManager", "MainCharacterAnimation", "Manager", "NetworkManager",
+        "PlayerCharacterAnimation", "PointerListener", "SDKAdapter", "SceneController", "ThreadManager",
+        "TimerManager", "UICharacter", "UIContentSize", "UIDelayCall", "UIDropdown", "UIFogImage", "UIFollower",
+        "UIHollowMask", "UIImageAnimation", "UIInfiniteScroller", "UILayout", "UIListener", "UIParticleAnimation",
+        "UIScrapeImage", "UIScrollNumber", "UIScrollPage", "UIScrollRect", "UISpriteAnimation",
+        "UISpriteRenderAnimation", "UIStreamImage", "UITextAnimation", "UIWebView", "Util", "LuaHelper"};
+    std::set<std::string> headers;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(HOST_SOURCE_DIR "/src"))
+        if (entry.path().extension() == ".h") headers.insert(entry.path().stem().string());
+    StartScripts({{"main.lua", "x = 1"}});
+    for (const std::string name : classes) {
+        if (!platform::TypeRegistry::Find(name) && !headers.contains(name)) continue;
+        EXPECT_EQ(Global("type(" + name + ")"), "table") << name << " is in the host but not in the scripts";
+    }
 }
 
 TEST_F(ScriptHostTest, ClearMemoryCollectsTheScriptsGarbage) {
