@@ -53,8 +53,9 @@ TEST_F(HostClassesTest, ComponentsByClassName) {
     EXPECT_EQ(go.GetComponent<platform::CanvasGroup>()->alpha, 0.25f);
     EXPECT_TRUE(Eval<bool>("go:GetComponent('CanvasGroup') == group and go:GetComponent('Component') ~= nil"));
     EXPECT_TRUE(Eval<bool>("go:GetComponent('Image') == nil and go:GetComponent('NoSuchClass') == nil"));
-    EXPECT_TRUE(Eval<bool>("go:AddComponent('NoSuchClass') == nil"));
-    EXPECT_TRUE(log->Contains("Cannot add NoSuchClass to go: no such class"));
+    EXPECT_THAT(ErrorOf("go:AddComponent('NoSuchClass')"), HasSubstr("Cannot add NoSuchClass to go: no such class"));
+    EXPECT_TRUE(Eval<bool>("go:AddComponent('Config') == nil")) << "a class, but not a component";
+    EXPECT_TRUE(log->Contains("Cannot add Config to go: not a component that can be made"));
 }
 
 TEST_F(HostClassesTest, InstantiatedTemplatesGoUnderTheParent) {

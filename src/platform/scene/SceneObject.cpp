@@ -1,6 +1,7 @@
 #include "platform/scene/SceneObject.h"
 
 #include <algorithm>
+#include <stdexcept>
 
 #include "platform/base/Log.h"
 #include "platform/lua/TypeBuilder.h"
@@ -186,10 +187,7 @@ Component* SceneObject::GetComponent(std::string_view typeName) const {
 
 Component* SceneObject::AddComponent(std::string_view typeName) {
     const TypeInfo* type = TypeRegistry::Find(typeName);
-    if (!type) {
-        Log::Error("Cannot add " + std::string(typeName) + " to " + Path() + ": no such class");
-        return nullptr;
-    }
+    if (!type) throw std::invalid_argument("Cannot add " + std::string(typeName) + " to " + Path() + ": no such class");
     return AddComponent(*type);
 }
 

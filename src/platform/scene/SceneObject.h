@@ -56,6 +56,9 @@ public:
     Component* GetComponent(const TypeInfo& type) const;
     // By class name, as scripts ask: an unknown name finds none, and adding
     // by a name that is not a component class logs an error and gives none.
+    // Adding by a name no class has throws std::invalid_argument, which
+    // scripts get as an error naming it: a misspelt class is a bug in the
+    // script, not a state of the game.
     Component* GetComponent(std::string_view typeName) const;
     Component* AddComponent(std::string_view typeName);
     template <class T>
