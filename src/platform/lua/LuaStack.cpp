@@ -140,9 +140,14 @@ void PushFields(lua_State* L, std::initializer_list<std::pair<const char*, float
     }
 }
 
-float FieldOf(lua_State* L, int i, const char* name, std::string_view expected, std::optional<float> fallback) {
+float FieldOf(lua_State* L, int i, const char* name, int position, std::string_view expected,
+              std::optional<float> fallback) {
     if (lua_type(L, i) != LUA_TTABLE) ArgError(L, i, expected);
     lua_getfield(L, i, name);
+    if (lua_isnil(L, -1)) {
+        lua_pop(L, 1);
+        lua_rawgeti(L, i, position);
+    }
     const int type = lua_type(L, -1);
     const float value = static_cast<float>(lua_tonumber(L, -1));
     lua_pop(L, 1);

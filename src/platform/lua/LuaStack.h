@@ -121,11 +121,15 @@ struct Stack<const char*> {
     static void Push(lua_State* L, const char* v) { lua_pushstring(L, v); }
 };
 
-// Vectors and colours are tables with x, y, z or r, g, b, a fields.
+// Vectors and colours are tables with x, y, z or r, g, b, a fields. Scripts
+// may also give them as arrays, {1, 2, 3} or {r, g, b, a}, the form templates
+// use, so that a value copied from a template works as it is.
 namespace detail {
 void PushFields(lua_State* L, std::initializer_list<std::pair<const char*, float>> fields);
-// Field `name` of the table in argument i; `fallback` when absent, when given.
-float FieldOf(lua_State* L, int i, const char* name, std::string_view expected, std::optional<float> fallback = {});
+// Field `name` of the table in argument i, or else its element `position`;
+// `fallback` when both are absent, when given.
+float FieldOf(lua_State* L, int i, const char* name, int position, std::string_view expected,
+              std::optional<float> fallback = {});
 }  // namespace detail
 
 template <>
@@ -133,7 +137,7 @@ struct Stack<Vec2> {
     static std::string ScriptName() { return "Vector2"; }
     static void Push(lua_State* L, Vec2 v) { detail::PushFields(L, {{"x", v.x}, {"y", v.y}}); }
     static Vec2 Check(lua_State* L, int i) {
-        return {detail::FieldOf(L, i, "x", "Vector2"), detail::FieldOf(L, i, "y", "Vector2")};
+        return {detail::FieldOf(L, i, "x", 1, "Vector2"), detail::FieldOf(L, i, "y", 2, "Vector2")};
     }
 };
 
@@ -143,8 +147,8 @@ struct Stack<Vec3> {
     static void Push(lua_State* L, Vec3 v) { detail::PushFields(L, {{"x", v.x}, {"y", v.y}, {"z", v.z}}); }
     // A missing z reads as 0, so a 2D vector serves where a 3D one is asked.
     static Vec3 Check(lua_State* L, int i) {
-        return {detail::FieldOf(L, i, "x", "Vector3"), detail::FieldOf(L, i, "y", "Vector3"),
-                detail::FieldOf(L, i, "z", "Vector3", 0.0f)};
+        return {detail::FieldOf(L, i, "x", 1, "Vector3"), detail::FieldOf(L, i, "y", 2, "Vector3"),
+                detail::FieldOf(L, i, "z", 3, "Vector3", 0.0f)};
     }
 };
 
@@ -153,8 +157,8 @@ struct Stack<Color> {
     static std::string ScriptName() { return "Color"; }
     static void Push(lua_State* L, Color c) { detail::PushFields(L, {{"r", c.r}, {"g", c.g}, {"b", c.b}, {"a", c.a}}); }
     static Color Check(lua_State* L, int i) {
-        return {detail::FieldOf(L, i, "r", "Color"), detail::FieldOf(L, i, "g", "Color"),
-                detail::FieldOf(L, i, "b", "Color"), detail::FieldOf(L, i, "a", "Color", 1.0f)};
+        return {detail::FieldOf(L, i, "r", 1, "Color"), detail::FieldOf(L, i, "g", 2, "Color"),
+                detail::FieldOf(L, i, "b", 3, "Color"), detail::FieldOf(L, i, "a", 4, "Color", 1.0f)};
     }
 };
 

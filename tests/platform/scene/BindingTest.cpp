@@ -10,6 +10,7 @@
 #include "platform/scene/Component.h"
 #include "platform/base/Log.h"
 #include "platform/scene/SceneObject.h"
+#include "platform/scene/Transform.h"
 #include "platform/lua/ClassBinder.h"
 #include "platform/lua/LuaError.h"
 #include "platform/lua/LuaFunction.h"
@@ -112,6 +113,34 @@ TEST_F(BindingTest, MethodsFieldsAndPropertiesReachTheObject) {
     EXPECT_EQ(Eval<int>("Gadget.Sum(1, 2)") + Eval<int>("Gadget.Sum(1, 2, 3)"), 9) << "overloads by arity";
     state.DoString("Gadget.level = Gadget.level + 1", "=t");
     EXPECT_EQ(Gadget::sLevel, 4);
+}
+
+// Scripts write vectors and colours as tables with named fields or as the
+// arrays templates use.
+TEST_F(BindingTest, VectorsAndColoursTakeFieldsOrArrays) {
+    const struct {
+        const char* chunk;
+        Vec2 offset;
+        Color tint;
+        platform::Vec3 position;
+    } cases[] = {
+        {"g.offset = {x = 1, y = 2}; g.tint = {r = 1, g = 0.5, b = 0}; t.localPosition = {x = 4, y = 5, z = 6}", {1, 2},
+         {1, 0.5f, 0, 1}, {4, 5, 6}},
+        {"g.offset = {1, 2}; g.tint = {1, 0.5, 0}; t.localPosition = {4, 5, 6}", {1, 2}, {1, 0.5f, 0, 1},
+         {4, 5, 6}},
+        {"g.offset = {3, 4}; g.tint = {0, 0, 1, 0.25}; t.localPosition = {7, 8}", {3, 4}, {0, 0, 1, 0.25f},
+         {7, 8, 0}},
+    };
+    SetGlobal("t", &gadget->Owner().GetTransform());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.chunk);
+        Run(c.chunk);
+        EXPECT_EQ(gadget->offset, c.offset);
+        EXPECT_EQ(gadget->tint, c.tint);
+        EXPECT_EQ(gadget->Owner().GetTransform().LocalPosition(), c.position);
+    }
+    EXPECT_THAT(ErrorOf("g.offset = {1}"), HasSubstr("(Vector2 with a number 'y' expected, got table)"));
+    EXPECT_THAT(ErrorOf("g.tint = {1, 0, 'blue'}"), HasSubstr("(Color with a number 'b' expected, got table)"));
 }
 
 TEST_F(BindingTest, WrongUseRaisesAnErrorNamingTheFunction) {
