@@ -187,14 +187,6 @@ struct Stack<Ref<T>> {
     static Ref<T> Check(lua_State* L, int i) { return Ref<T>(Stack<T*>::Check(L, i)); }
 };
 
-// Objects handed out by shared pointer, such as loaded assets, stay alive
-// while a script holds them.
-template <EngineObject T>
-struct Stack<std::shared_ptr<T>> {
-    static std::string ScriptName() { return T::StaticType().name + " or nil"; }
-    static void Push(lua_State* L, std::shared_ptr<T> object) { PushOwned(L, std::move(object)); }
-};
-
 template <class T>
 std::string ScriptTypeName();
 
