@@ -1,6 +1,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "platform/scene/SceneObject.h"
 #include "platform/lua/LuaError.h"
 #include "script/LuaLooper.h"
@@ -41,6 +43,33 @@ TEST_F(ScriptHostTest, ModulesComeFromTheScriptBundlesByTheirPath) {
     StartScripts({{"main.lua", "panel = require('ui.widgets.panel')"},
                   {"ui/widgets/panel", "return {title = 'from ' .. (...)}"}});
     EXPECT_EQ(Global("panel.title"), "from ui.widgets.panel");
+}
+
+// Only the script loader gives modules: scripts in Lua or native libraries
+// in the working directory, where the default search paths would look, are
+// not found, and the error says what the loader looked for.
+TEST_F(ScriptHostTest, RequireFindsModulesOnlyThroughTheScriptLoader) {
+    const auto workingDir = std::filesystem::current_path();
+    std::filesystem::current_path(temp->path());
+    temp->Write("wdonly.lua", "return 'from the working directory'");
+    temp->Write("wdnative.so", "not a library");
+    StartScripts({{"main.lua", ""}, {"ui/panel", "return 'panel'"}});
+    const struct {
+        const char* module;
+        const char* tried;
+    } cases[] = {
+        {"wdonly", "bundle 'lua64_wdonly.ab' for 'Lua64/wdonly' is not a loaded script bundle"},
+        {"wdnative", "bundle 'lua64_wdnative.ab' for 'Lua64/wdnative' is not a loaded script bundle"},
+        {"database.item", "no file 'lua64_database_item.lua.bytes' in the cache"},
+    };
+    for (const auto& c : cases) {
+        const std::string module = c.module;
+        EXPECT_THAT(Global("select(2, pcall(require, '" + module + "'))"),
+                    testing::EndsWith("module '" + module + "' not found:\n\tno field package.preload['" + module +
+                                      "']\n\t" + c.tried));
+    }
+    EXPECT_EQ(Global("require('ui.panel')"), "panel");
+    std::filesystem::current_path(workingDir);
 }
 
 TEST_F(ScriptHostTest, AMissingMainScriptStopsTheStart) {
