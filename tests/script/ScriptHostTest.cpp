@@ -129,6 +129,25 @@ TEST_F(ScriptHostTest, ARestartRunsMainInAFreshState) {
     EXPECT_EQ(Loopers(), 1);
 }
 
+// A restart stops the waits of the old state with it: none of them calls
+// into the state that is gone (which would log an error), and the new
+// state's waits run.
+TEST_F(ScriptHostTest, WaitsEndWithTheirState) {
+    StartScripts({{"main.lua", R"(
+        function main()
+            StartCoroutine(function() WaitForSeconds(1) end)
+            StartCoroutine(function() WaitForFixedUpdate() end)
+            StartCoroutine(function() WaitForEndOfFrame() end)
+            StartCoroutine(function() Yield() end)
+        end)"}});
+    Restart();
+    RunFrames(6);
+    for (const auto& line : log->Lines()) EXPECT_NE(line.level, platform::LogLevel::Error) << line.text;
+    StartScripts({{"main.lua", "function main() StartCoroutine(function() WaitForSeconds(1) done = true end) end"}});
+    RunFrames(5);
+    EXPECT_EQ(Global("done"), "true");
+}
+
 TEST_F(ScriptHostTest, CoroutinesWaitOnTheFrameLoop) {
     StartScripts({{"main.lua", R"(
         log = {}
