@@ -65,8 +65,29 @@ void LuaClient::OnSceneLoaded(const platform::Scene& scene) {
     // release them with themselves: there is no cache to prune here.
 }
 
+std::uint64_t LuaClient::StartWait(platform::Wait wait, platform::lua::LuaFunction resume) {
+    const std::uint64_t number = ++mLastWait;
+    // Entered first: a task that ends at once removes itself as it ends.
+    mWaits.emplace(number, platform::TaskHandle{});
+    const auto task = StartTask(ResumeAfter(number, std::move(wait), std::move(resume)));
+    if (const auto entry = mWaits.find(number); entry != mWaits.end()) entry->second = task;
+    return number;
+}
+
+void LuaClient::StopWait(std::uint64_t number) {
+    if (const auto entry = mWaits.extract(number)) StopTask(entry.mapped());
+}
+
+platform::Task LuaClient::ResumeAfter(std::uint64_t number, platform::Wait wait, platform::lua::LuaFunction resume) {
+    co_await wait;
+    mWaits.erase(number);
+    resume.Call();
+}
+
 void LuaClient::Destroy() {
     if (!luaState) return;
+    for (const auto& [number, task] : mWaits) StopTask(task);
+    mWaits.clear();
     GetEngine().sceneLoaded.Unsubscribe(mSceneLoaded);
     levelLoaded.Release();
     if (LuaLooper* looper = loop.Get()) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+#include <map>
 #include <memory>
 
 #include "platform/lua/LuaFunction.h"
@@ -28,8 +30,15 @@ public:
     void OnApplicationQuit() override { Destroy(); }
     void OnDestroy() override { Destroy(); }
 
-    // Disposes the state and stops the beats; every script handle empties.
+    // Disposes the state and stops the beats and the waits; every script
+    // handle empties.
     virtual void Destroy();
+
+    // Runs a script wait as a frame task of this component: after the wait
+    // it calls resume. Waits end with the state, so that none calls into a
+    // state that is gone. Gives the number that stops it.
+    std::uint64_t StartWait(platform::Wait wait, platform::lua::LuaFunction resume);
+    void StopWait(std::uint64_t number);
 
     std::unique_ptr<platform::lua::LuaState> luaState;
     platform::Ref<LuaLooper> loop;
@@ -50,9 +59,12 @@ protected:
 
 private:
     void OnSceneLoaded(const platform::Scene& scene);
+    platform::Task ResumeAfter(std::uint64_t number, platform::Wait wait, platform::lua::LuaFunction resume);
 
     static inline LuaClient* sInstance = nullptr;
     int mSceneLoaded = 0;  // subscription to scene loads
+    std::map<std::uint64_t, platform::TaskHandle> mWaits;  // by their numbers, while they wait
+    std::uint64_t mLastWait = 0;
 };
 
 }  // namespace host

@@ -10,6 +10,8 @@
 namespace host {
 namespace {
 
+platform::lua::ScriptFile Missing(std::string tried) { return {std::nullopt, std::move(tried)}; }
+
 std::string Lower(std::string text) {
     std::ranges::transform(text, text.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     return text;
@@ -35,21 +37,24 @@ void LuaLoader::InitBundles() {
     }
 }
 
-std::optional<std::string> LuaLoader::ReadFile(const std::string& fileName) const {
+platform::lua::ScriptFile LuaLoader::ReadFile(const std::string& fileName) const {
     if (IsLooseFile(fileName)) {
-        const auto path = AppConst::CachePath() + LooseFileName(mPrefix, fileName);
+        const auto name = LooseFileName(mPrefix, fileName);
+        const auto path = AppConst::CachePath() + name;
         std::error_code error;
-        if (!std::filesystem::is_regular_file(path, error)) return std::nullopt;
-        return platform::ReadWholeFile(path);
+        if (!std::filesystem::is_regular_file(path, error)) return Missing("no file '" + name + "' in the cache");
+        return {platform::ReadWholeFile(path), {}};
     }
-    if (!mAsset) return std::nullopt;
-    const auto abname = mAsset->GetAssetBundleName(mPrefix + "/" + fileName);
-    if (!abname) return std::nullopt;
+    const auto path = mPrefix + "/" + fileName;
+    const auto abname = mAsset ? mAsset->GetAssetBundleName(path) : std::nullopt;
+    if (!abname) return Missing("no bundle for '" + path + "'");
     const auto bundle = mBundles.find(*abname);  // bundle names are lower case already
-    if (bundle == mBundles.end()) return std::nullopt;
-    const auto* asset = bundle->second->Find(TextAssetName(fileName), platform::AssetKind::Text);
-    if (!asset) return std::nullopt;
-    return std::string(asset->bytes);
+    if (bundle == mBundles.end())
+        return Missing("bundle '" + *abname + "' for '" + path + "' is not a loaded script bundle");
+    const auto asset = TextAssetName(fileName);
+    const auto* record = bundle->second->Find(asset, platform::AssetKind::Text);
+    if (!record) return Missing("no asset '" + asset + "' in bundle '" + *abname + "'");
+    return {std::string(record->bytes), {}};
 }
 
 void LuaLoader::UnloadBundles() {

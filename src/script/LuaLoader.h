@@ -1,11 +1,11 @@
 #pragma once
 
 #include <map>
-#include <optional>
 #include <string>
 #include <string_view>
 
 #include "assets/AssetManager.h"
+#include "platform/lua/ScriptFile.h"
 
 namespace host {
 
@@ -35,10 +35,13 @@ public:
     // (a line given twice) is not counted again.
     void InitBundles();
 
-    // The bytes of a script, or none when its bundle or asset is missing.
-    // Names beginning with "database" are loose files in the cache and never
-    // come from a bundle.
-    std::optional<std::string> ReadFile(const std::string& fileName) const;
+    // The bytes of a script or, when its bundle or asset is missing, what
+    // was looked for: "no bundle for 'Lua64/a/b'", "bundle 'lua64_x.ab' for
+    // 'Lua64/x/y' is not a loaded script bundle", "no asset 'b.lua.bytes' in
+    // bundle 'lua64_a.ab'", "no file 'lua64_database_item.lua.bytes' in the
+    // cache". Names beginning with "database" are loose files in the cache
+    // and never come from a bundle.
+    platform::lua::ScriptFile ReadFile(const std::string& fileName) const;
 
     // Releases every script bundle held; for when the script state goes.
     void UnloadBundles();

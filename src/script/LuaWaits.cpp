@@ -13,18 +13,13 @@ using platform::Wait;
 using platform::lua::LuaFunction;
 using platform::lua::LuaRef;
 
-platform::Task ResumeAfter(Wait wait, LuaFunction resume) {
-    co_await wait;
-    resume.Call();
-}
-
 // Starts the wait as a frame task of the script host; the script gets the
-// task's number to stop it with.
+// wait's number to stop it with.
 double Start(Wait wait, LuaFunction resume) {
     if (!resume) throw std::runtime_error("a resume function is needed");
     LuaClient* runner = LuaClient::Instance();
     if (!runner) throw std::runtime_error("no script host runs frame tasks");
-    return static_cast<double>(runner->StartTask(ResumeAfter(std::move(wait), std::move(resume))).id);
+    return static_cast<double>(runner->StartWait(std::move(wait), std::move(resume)));
 }
 
 double WaitForSeconds(double seconds, LuaFunction resume) { return Start(Wait::Seconds(seconds), std::move(resume)); }
@@ -39,8 +34,8 @@ double Yield(LuaRef value, LuaFunction resume) {
     return Start(Wait::NextFrame(), std::move(resume));
 }
 
-void StopCoroutine(double task) {
-    if (LuaClient* runner = LuaClient::Instance()) runner->StopTask({static_cast<std::uint64_t>(task)});
+void StopCoroutine(double wait) {
+    if (LuaClient* runner = LuaClient::Instance()) runner->StopWait(static_cast<std::uint64_t>(wait));
 }
 
 constexpr std::string_view kWrappers = R"lua(

@@ -2,8 +2,10 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 #include <variant>
 
@@ -131,14 +133,17 @@ public:
         InvokeLuaFunction<void>(name, std::forward<A>(args)...);
     }
     // The same, giving the script's first result as R; R's default when
-    // nothing was called.
+    // nothing was called or the function gave nil or nothing.
     template <class R, class... A>
     static R InvokeLuaFunction(std::string_view name, A&&... args) {
         auto* state = ScriptState();
         if (!state) return R();
         platform::lua::HostCall call(state->Life());
         if (!state->PushFunction(call.L(), name)) return R();
-        return call.Run<R>(std::forward<A>(args)...);
+        if constexpr (std::is_void_v<R>)
+            return call.Run(std::forward<A>(args)...);
+        else
+            return call.Run<std::optional<R>>(std::forward<A>(args)...).value_or(R());
     }
 
     // The state of the facade's script host; none without a registered host

@@ -33,6 +33,8 @@ protected:
                 calls[#calls + 1] = table.concat(parts, ',') .. '#' .. select('#', ...)
             end
             function rec.double(n) return n * 2 end
+            function rec.nothing() end
+            function rec.nilFirst() return nil, 'second' end
             function rec.fail() error('script broke') end
             lang_mgr = {get_one = function(key, n) return key .. '=' .. n end}
         )");
@@ -68,6 +70,15 @@ TEST_F(UtilLuaCallsTest, ArgumentsArriveInOrderForEveryArity) {
 TEST_F(UtilLuaCallsTest, InvokeGivesTheFirstResult) {
     EXPECT_EQ(Util::InvokeLuaFunction<std::string>("lang_mgr.get_one", "title", 3), "title=3");
     EXPECT_EQ(Util::InvokeLuaFunction<int>("rec.double", 21), 42);
+}
+
+TEST_F(UtilLuaCallsTest, ANilOrNoResultGivesTheDefault) {
+    for (const char* name : {"rec.nothing", "rec.nilFirst"}) {
+        EXPECT_EQ(Util::InvokeLuaFunction<std::string>(name), "") << name;
+        EXPECT_EQ(Util::InvokeLuaFunction<int>(name), 0) << name;
+        EXPECT_EQ(Util::InvokeLuaFunction<bool>(name), false) << name;
+    }
+    EXPECT_FALSE(log->Contains("not exists"));
 }
 
 TEST_F(UtilLuaCallsTest, AMissingFunctionIsLoggedAndSkipped) {

@@ -134,7 +134,7 @@ TEST_F(GamepackScripts, TheHostsLoaderReadsWhatGamepackWrote) {
         LuaLoader loader(assets);
         loader.InitBundles();
         for (const auto& [file, source] : {std::pair{"main.lua", kMain}, {"a/b/c", kModule}, {"database/item", kItem}}) {
-            const auto bytes = loader.ReadFile(file);
+            const auto bytes = loader.ReadFile(file).bytes;
             ASSERT_TRUE(bytes) << file;
             EXPECT_EQ(*bytes == source, c.source) << file;
         }

@@ -105,7 +105,7 @@ TEST_F(LuaLoaderTest, HoldsTheBundlesListedForTheDevicesWordSize) {
         std::map<std::string, int> open;
         for (const auto& name : c.held) open[name] = 1;
         EXPECT_EQ(Open(), open);
-        EXPECT_EQ(loader.ReadFile("main.lua"), c.main);
+        EXPECT_EQ(loader.ReadFile("main.lua").bytes, c.main);
 
         loader.UnloadBundles();
         EXPECT_THAT(Held(loader), IsEmpty());
@@ -116,14 +116,22 @@ TEST_F(LuaLoaderTest, HoldsTheBundlesListedForTheDevicesWordSize) {
 TEST_F(LuaLoaderTest, ReadsTheTextAssetFromTheBundleTheAssetManagerNames) {
     LuaLoader loader(*assets);
     loader.InitBundles();
-    const std::pair<std::string, std::optional<std::string>> cases[] = {
-        {"main.lua", "main 64"},
-        {"a/b/c", "c 64"},          // lua64_a.ab, not the c.lua.bytes of lua64_main.ab
-        {"a/b/c.lua", "c 64"},
-        {"a/b/missing", std::nullopt},  // held bundle without the asset
-        {"x/y", std::nullopt},          // a bundle that LuaConfig does not list
+    const struct {
+        std::string file;
+        std::optional<std::string> bytes;
+        std::string tried;
+    } cases[] = {
+        {"main.lua", "main 64", ""},
+        {"a/b/c", "c 64", ""},  // lua64_a.ab, not the c.lua.bytes of lua64_main.ab
+        {"a/b/c.lua", "c 64", ""},
+        {"a/b/missing", std::nullopt, "no asset 'missing.lua.bytes' in bundle 'lua64_a.ab'"},
+        {"x/y", std::nullopt, "bundle 'lua64_x_y.ab' for 'Lua64/x/y' is not a loaded script bundle"},
     };
-    for (const auto& [file, bytes] : cases) EXPECT_EQ(loader.ReadFile(file), bytes) << file;
+    for (const auto& c : cases) {
+        const auto file = loader.ReadFile(c.file);
+        EXPECT_EQ(file.bytes, c.bytes) << c.file;
+        EXPECT_EQ(file.tried, c.tried) << c.file;
+    }
     EXPECT_THAT(Open(), ElementsAre(Pair("lua64_a.ab", 1), Pair("lua64_database_item.ab", 1),
                                     Pair("lua64_main.ab", 1)));
 }
@@ -131,13 +139,15 @@ TEST_F(LuaLoaderTest, ReadsTheTextAssetFromTheBundleTheAssetManagerNames) {
 TEST_F(LuaLoaderTest, DatabaseScriptsAreLooseCacheFilesEvenWithABundleForThem) {
     LuaLoader loader(*assets);
     loader.InitBundles();
-    EXPECT_EQ(loader.ReadFile("database/item"), std::nullopt);
+    const auto missing = loader.ReadFile("database/item");
+    EXPECT_EQ(missing.bytes, std::nullopt);
+    EXPECT_EQ(missing.tried, "no file 'lua64_database_item.lua.bytes' in the cache");
 
     WriteLoose("lua64_database_item.lua.bytes", "loose item");
     WriteLoose("lua64_databasecolumns.lua.bytes", "loose columns");
-    EXPECT_EQ(loader.ReadFile("database/item"), "loose item");
-    EXPECT_EQ(loader.ReadFile("database/Item"), "loose item");
-    EXPECT_EQ(loader.ReadFile("databaseColumns"), "loose columns");
+    EXPECT_EQ(loader.ReadFile("database/item").bytes, "loose item");
+    EXPECT_EQ(loader.ReadFile("database/Item").bytes, "loose item");
+    EXPECT_EQ(loader.ReadFile("databaseColumns").bytes, "loose columns");
 }
 
 TEST_F(LuaLoaderTest, WithoutTheListNoScriptBundleIsHeld) {
@@ -153,7 +163,7 @@ TEST_F(LuaLoaderTest, WithoutTheListNoScriptBundleIsHeld) {
         loader.InitBundles();
         EXPECT_THAT(Held(loader), IsEmpty());
         EXPECT_THAT(Open(), IsEmpty());
-        EXPECT_EQ(loader.ReadFile("main.lua"), std::nullopt);
+        EXPECT_EQ(loader.ReadFile("main.lua").bytes, std::nullopt);
     }
 }
 

@@ -48,6 +48,33 @@ TEST_F(ScriptHostTest, ModulesComeFromTheScriptBundlesByTheirPath) {
     EXPECT_EQ(Global("panel.title"), "from ui.widgets.panel");
 }
 
+// Only the script loader gives modules: scripts in Lua or native libraries
+// in the working directory, where the default search paths would look, are
+// not found, and the error says what the loader looked for.
+TEST_F(ScriptHostTest, RequireFindsModulesOnlyThroughTheScriptLoader) {
+    const auto workingDir = std::filesystem::current_path();
+    std::filesystem::current_path(temp->path());
+    temp->Write("wdonly.lua", "return 'from the working directory'");
+    temp->Write("wdnative.so", "not a library");
+    StartScripts({{"main.lua", ""}, {"ui/panel", "return 'panel'"}});
+    const struct {
+        const char* module;
+        const char* tried;
+    } cases[] = {
+        {"wdonly", "bundle 'lua64_wdonly.ab' for 'Lua64/wdonly' is not a loaded script bundle"},
+        {"wdnative", "bundle 'lua64_wdnative.ab' for 'Lua64/wdnative' is not a loaded script bundle"},
+        {"database.item", "no file 'lua64_database_item.lua.bytes' in the cache"},
+    };
+    for (const auto& c : cases) {
+        const std::string module = c.module;
+        EXPECT_THAT(Global("select(2, pcall(require, '" + module + "'))"),
+                    testing::EndsWith("module '" + module + "' not found:\n\tno field package.preload['" + module +
+                                      "']\n\t" + c.tried));
+    }
+    EXPECT_EQ(Global("require('ui.panel')"), "panel");
+    std::filesystem::current_path(workingDir);
+}
+
 TEST_F(ScriptHostTest, AMissingMainScriptStopsTheStart) {
     try {
         StartScripts({{"other.lua", "x = 1"}});
@@ -103,6 +130,25 @@ TEST_F(ScriptHostTest, ARestartRunsMainInAFreshState) {
     StartScripts({{"main.lua", "seen = tostring(marker) .. ' ' .. tostring(package.loaded['ui/panel'])"}});
     EXPECT_EQ(Global("seen"), "nil nil");
     EXPECT_EQ(Loopers(), 1);
+}
+
+// A restart stops the waits of the old state with it: none of them calls
+// into the state that is gone (which would log an error), and the new
+// state's waits run.
+TEST_F(ScriptHostTest, WaitsEndWithTheirState) {
+    StartScripts({{"main.lua", R"(
+        function main()
+            StartCoroutine(function() WaitForSeconds(1) end)
+            StartCoroutine(function() WaitForFixedUpdate() end)
+            StartCoroutine(function() WaitForEndOfFrame() end)
+            StartCoroutine(function() Yield() end)
+        end)"}});
+    Restart();
+    RunFrames(6);
+    for (const auto& line : log->Lines()) EXPECT_NE(line.level, platform::LogLevel::Error) << line.text;
+    StartScripts({{"main.lua", "function main() StartCoroutine(function() WaitForSeconds(1) done = true end) end"}});
+    RunFrames(5);
+    EXPECT_EQ(Global("done"), "true");
 }
 
 TEST_F(ScriptHostTest, CoroutinesWaitOnTheFrameLoop) {

@@ -216,6 +216,15 @@ struct Stack<std::optional<T>> {
         if (lua_isnoneornil(L, i)) return std::nullopt;
         return Stack<T>::Check(L, i);
     }
+    // Where T reads without raising, so does nil or a T: a host call's
+    // result then skips the protected conversion.
+    static std::optional<std::optional<T>> Try(lua_State* L, int i)
+        requires requires { Stack<T>::Try(L, i); }
+    {
+        if (lua_isnoneornil(L, i)) return std::optional<T>();
+        if (auto v = Stack<T>::Try(L, i)) return std::optional<T>(std::move(*v));
+        return std::nullopt;
+    }
 };
 
 // The type a bound function's parameter is read into: a copy for values,

@@ -94,13 +94,14 @@ LuaState::LuaState() : mL(luaL_newstate()) {
     mLife = std::make_shared<StateLife>(StateLife{mL, luaL_ref(mL, LUA_REGISTRYINDEX)});
     // The copy left on the stack is the handler host calls name by slot.
 
-    // require asks the file loader right after the preloaded modules.
+    // require asks the file loader right after the preloaded modules, and
+    // nothing else: the searches of package.path and package.cpath go, so
+    // no module comes from the file system past the loader.
     lua_getglobal(mL, "package");
     lua_getfield(mL, -1, "loaders");
-    const int count = static_cast<int>(lua_objlen(mL, -1));
-    for (int i = count; i >= 2; --i) {
-        lua_rawgeti(mL, -1, i);
-        lua_rawseti(mL, -2, i + 1);
+    for (int i = static_cast<int>(lua_objlen(mL, -1)); i > 2; --i) {
+        lua_pushnil(mL);
+        lua_rawseti(mL, -2, i);
     }
     lua_pushcfunction(mL, &LuaState::Require);
     lua_rawseti(mL, -2, 2);
@@ -121,8 +122,8 @@ LuaState& LuaState::Of(lua_State* L) {
     return *state;
 }
 
-std::optional<std::string> LuaState::ReadFile(const std::string& fileName) const {
-    return mLoader ? mLoader(fileName) : std::nullopt;
+ScriptFile LuaState::ReadFile(const std::string& fileName) const {
+    return mLoader ? mLoader(fileName) : ScriptFile{std::nullopt, "no file loader"};
 }
 
 int LuaState::Require(lua_State* L) {
@@ -130,12 +131,14 @@ int LuaState::Require(lua_State* L) {
         std::string name = luaL_checkstring(L, 1);
         for (char& c : name)
             if (c == '.') c = '/';
-        const auto bytes = Of(L).ReadFile(name);
-        if (!bytes) {
-            lua_pushfstring(L, "\n\tno file '%s' in the script bundles", name.c_str());
+        const auto file = Of(L).ReadFile(name);
+        if (!file.bytes) {
+            // require gathers what each of its loaders tried into its error.
+            lua_pushfstring(L, "\n\t%s", file.tried.c_str());
             return 1;
         }
-        if (luaL_loadbuffer(L, bytes->data(), bytes->size(), ("@" + name).c_str()) != 0) return lua_error(L);
+        if (luaL_loadbuffer(L, file.bytes->data(), file.bytes->size(), ("@" + name).c_str()) != 0)
+            return lua_error(L);
         return 1;
     });
 }
@@ -165,9 +168,9 @@ void LuaState::Collect() {
 }
 
 void LuaState::DoFile(const std::string& fileName) {
-    auto bytes = ReadFile(fileName);
-    if (!bytes) throw LuaError("cannot open " + fileName + ": No such file or directory");
-    DoString(*bytes, "@" + fileName);
+    const auto file = ReadFile(fileName);
+    if (!file.bytes) throw LuaError("cannot open " + fileName + ": No such file or directory");
+    DoString(*file.bytes, "@" + fileName);
 }
 
 void LuaState::Start() { DoString(kBaseScript, "=base"); }

@@ -9,17 +9,19 @@
 #include "platform/lua/LuaCall.h"
 #include "platform/lua/LuaFunction.h"
 #include "platform/lua/LuaRef.h"
+#include "platform/lua/ScriptFile.h"
 
 namespace host::platform::lua {
 
 // One script VM (LuaJIT) with the standard libraries. Files the scripts run
-// or `require` come from the file loader; disposing the state empties every
-// handle made from it.
+// or `require` come from the file loader alone: require looks at the
+// preloaded native modules and then asks the loader, never package.path or
+// package.cpath. Disposing the state empties every handle made from it.
 class LuaState {
 public:
-    // Gives a file's bytes by the name asked for ("main.lua", or a module
-    // path such as "ui/panel" for require "ui.panel"); none when missing.
-    using FileLoader = std::function<std::optional<std::string>(const std::string& fileName)>;
+    // Gives a file by the name asked for ("main.lua", or a module path such
+    // as "ui/panel" for require "ui.panel"): its bytes, or what it tried.
+    using FileLoader = std::function<ScriptFile(const std::string& fileName)>;
 
     LuaState();
     ~LuaState();
@@ -67,7 +69,7 @@ public:
 private:
     friend std::shared_ptr<const StateLife> StateLifeOf(lua_State* L);
     static int Require(lua_State* L);
-    std::optional<std::string> ReadFile(const std::string& fileName) const;
+    ScriptFile ReadFile(const std::string& fileName) const;
     void Load(std::string_view chunk, const std::string& chunkName) const;
 
     lua_State* mL;

@@ -52,6 +52,14 @@ std::string ScriptApiReference() {
         "What scripts see of the host: one global table a class. Fields and properties are read and written\n"
         "as `obj.name`, methods are called as `obj:Name(...)` and are inherited, static members are reached as\n"
         "`Class.Name`. `IsNull(value)` is true for nil and for a reference to a destroyed object.\n\n"
+        "`require(name)` gives the native modules the host preloads (`socket.core`, `mime.core`) and the\n"
+        "scripts the host's script loader reads for the name with its dots turned into `/`, and nothing\n"
+        "else: `package.path` and `package.cpath` are not searched. A missing module's error says what the\n"
+        "loader looked for.\n\n"
+        "The native library `struct` packs binary data as the struct library defines it:\n"
+        "`struct.pack(fmt, ...)`, `struct.unpack(fmt, s [, i])`, `struct.size(fmt)`; integers take 1 to 32\n"
+        "bytes (`i32`), `c0` unpacks as many bytes as the number unpacked just before it and replaces that\n"
+        "number among the results, and `!n` alignment counts from the start of the data.\n\n"
         "Written by `gamehost --print-api` from the classes' descriptions; a test fails when this file differs.\n";
     for (const TypeInfo* type : BoundClasses()) {
         out += "\n## " + type->name + "\n";

@@ -12,7 +12,7 @@
 namespace host::platform::lua {
 namespace {
 
-constexpr size_t kMaxIntegerSize = 8;
+constexpr size_t kMaxIntegerSize = 32;
 
 // "!" alone aligns like the strictest type an option can stand for.
 union NativeTypes {
@@ -121,34 +121,74 @@ int NextArgument(lua_State* L, int& arg, int last) {
     return arg;
 }
 
-// The argument truncated toward zero and reduced modulo 2^64, which keeps
-// the low bytes of any width, negative values in two's complement.
-uint64_t CheckInteger(lua_State* L, int arg) {
-    const lua_Number n = luaL_checknumber(L, arg);
+// Adds bytes given least significant first in the format's byte order.
+void AddBytes(luaL_Buffer* b, const unsigned char* bytes, size_t size, bool little) {
+    for (size_t i = 0; i < size; ++i) luaL_addchar(b, static_cast<char>(bytes[little ? i : size - 1 - i]));
+}
+
+// The argument truncated toward zero in `size` bytes of two's complement,
+// that is reduced modulo 2^(8 size): the low bytes of any width, and the
+// high bytes of a negative value all ones.
+void AddInteger(lua_State* L, luaL_Buffer* b, int arg, size_t size, bool little) {
+    lua_Number n = luaL_checknumber(L, arg);
     if (!std::isfinite(n)) luaL_argerror(L, arg, "number has no integer representation");
-    const lua_Number low = std::fmod(std::trunc(n), 0x1p64);  // exact
-    return low < 0 ? 0 - static_cast<uint64_t>(-low) : static_cast<uint64_t>(low);
-}
-
-void AddInteger(luaL_Buffer* b, uint64_t value, size_t size, bool little) {
+    n = std::trunc(n);
+    unsigned char bytes[kMaxIntegerSize];
     for (size_t i = 0; i < size; ++i) {
-        const size_t byte = little ? i : size - 1 - i;
-        luaL_addchar(b, static_cast<char>(value >> (8 * byte) & 0xff));
+        // Exact at any magnitude: 256 is a power of 2, and the difference is
+        // of two integers less than 256 apart.
+        const lua_Number high = std::floor(n / 256);
+        bytes[i] = static_cast<unsigned char>(n - high * 256);
+        n = high;
     }
+    AddBytes(b, bytes, size, little);
 }
 
-uint64_t ReadInteger(const char* data, size_t size, bool little) {
-    uint64_t value = 0;
-    for (size_t i = 0; i < size; ++i) {
-        const size_t byte = little ? i : size - 1 - i;
-        value |= static_cast<uint64_t>(static_cast<unsigned char>(data[i])) << (8 * byte);
-    }
-    return value;
+// The bits of a float or a double.
+void AddBits(luaL_Buffer* b, uint64_t bits, size_t size, bool little) {
+    unsigned char bytes[sizeof bits];
+    for (size_t i = 0; i < size; ++i) bytes[i] = static_cast<unsigned char>(bits >> (8 * i));
+    AddBytes(b, bytes, size, little);
 }
 
-lua_Number SignExtended(uint64_t value, size_t size) {
-    const uint64_t sign = uint64_t{1} << (8 * size - 1);
-    return static_cast<lua_Number>(static_cast<int64_t>((value ^ sign) - sign));
+// Reads `size` bytes into `bytes`, least significant first.
+void ReadBytes(const char* data, size_t size, bool little, unsigned char* bytes) {
+    for (size_t i = 0; i < size; ++i) bytes[i] = static_cast<unsigned char>(data[little ? i : size - 1 - i]);
+}
+
+// The lowest 8 of the bytes (least significant first) as one number.
+uint64_t LowBits(const unsigned char* bytes, size_t size) {
+    uint64_t bits = 0;
+    for (size_t i = 0; i < std::min(size, sizeof bits); ++i) bits |= uint64_t{bytes[i]} << (8 * i);
+    return bits;
+}
+
+uint64_t ReadBits(const char* data, size_t size, bool little) {
+    unsigned char bytes[sizeof(uint64_t)];
+    ReadBytes(data, size, little, bytes);
+    return LowBits(bytes, size);
+}
+
+// An integer of `size` bytes, signed ones in two's complement. Its
+// magnitude's lowest 8 bytes convert to a double at once, so integers of up
+// to 8 bytes read as the nearest double; the bytes above add exactly while
+// the value has 53 significant bits or fewer.
+lua_Number ReadInteger(const char* data, size_t size, bool little, bool isSigned) {
+    unsigned char bytes[kMaxIntegerSize];
+    ReadBytes(data, size, little, bytes);
+    const bool negative = isSigned && (bytes[size - 1] & 0x80) != 0;
+    if (negative) {  // the magnitude: invert and add one
+        unsigned carry = 1;
+        for (size_t i = 0; i < size; ++i) {
+            const unsigned sum = (~bytes[i] & 0xffu) + carry;
+            bytes[i] = static_cast<unsigned char>(sum);
+            carry = sum >> 8;
+        }
+    }
+    lua_Number high = 0;
+    for (size_t i = size; i > sizeof(uint64_t); --i) high = high * 256 + bytes[i - 1];
+    const lua_Number magnitude = high * 0x1p64 + static_cast<lua_Number>(LowBits(bytes, size));
+    return negative ? -magnitude : magnitude;
 }
 
 // Writes the string for "cn" (n bytes of it) or "c0" (all of it).
@@ -184,17 +224,14 @@ int Pack(lua_State* L) {
         size_t size = option.size;
         switch (option.kind) {
         case Kind::Signed:
-        case Kind::Unsigned:
-            AddInteger(&b, CheckInteger(L, NextArgument(L, arg, last)), size, f.little);
-            break;
+        case Kind::Unsigned: AddInteger(L, &b, NextArgument(L, arg, last), size, f.little); break;
         case Kind::Float: {
             const auto value = static_cast<float>(luaL_checknumber(L, NextArgument(L, arg, last)));
-            AddInteger(&b, std::bit_cast<uint32_t>(value), size, f.little);
+            AddBits(&b, std::bit_cast<uint32_t>(value), size, f.little);
             break;
         }
         case Kind::Double:
-            AddInteger(&b, std::bit_cast<uint64_t>(luaL_checknumber(L, NextArgument(L, arg, last))), size,
-                       f.little);
+            AddBits(&b, std::bit_cast<uint64_t>(luaL_checknumber(L, NextArgument(L, arg, last))), size, f.little);
             break;
         case Kind::Padding: luaL_addchar(&b, '\0'); break;
         case Kind::Chars: size = AddChars(L, &b, NextArgument(L, arg, last), size); break;
@@ -211,11 +248,14 @@ void CheckData(lua_State* L, size_t offset, size_t size, size_t length) {
     if (offset > length || size > length - offset) luaL_argerror(L, 2, "data string too short");
 }
 
-// The length of a "c0" being unpacked: the number unpacked just before it.
-size_t PreviousLength(lua_State* L, int results, size_t available) {
+// The length of a "c0" being unpacked: the number unpacked just before it,
+// which the string then replaces among the results.
+size_t TakePreviousLength(lua_State* L, int& results, size_t available) {
     const lua_Number n = results > 0 && lua_type(L, -1) == LUA_TNUMBER ? lua_tonumber(L, -1) : -1;
     if (!(n >= 0 && n == std::floor(n))) luaL_error(L, "'c0' needs a length unpacked just before it");
     if (n > static_cast<lua_Number>(available)) luaL_argerror(L, 2, "data string too short");
+    lua_pop(L, 1);
+    --results;
     return static_cast<size_t>(n);
 }
 
@@ -225,11 +265,9 @@ int Unpack(lua_State* L) {
     const char* data = luaL_checklstring(L, 2, &length);
     const lua_Integer start = luaL_optinteger(L, 3, 1);
     luaL_argcheck(L, start >= 1 && static_cast<size_t>(start) <= length + 1, 3, "initial position out of string");
-    // Alignment counts from the start position, so data packed after a
-    // prefix unpacks the same.
-    data += start - 1;
-    length -= static_cast<size_t>(start - 1);
-    size_t offset = 0;
+    // Alignment counts from the start of the data wherever the reading
+    // starts, as in the structure the data was packed from.
+    size_t offset = static_cast<size_t>(start - 1);
     int results = 0;
     Option option;
     while (NextOption(L, f, option)) {
@@ -242,17 +280,17 @@ int Unpack(lua_State* L) {
             if (!zero) luaL_argerror(L, 2, "unfinished string in data");
             size = static_cast<size_t>(static_cast<const char*>(zero) - at) + 1;
         } else if (option.kind == Kind::Chars && size == 0) {
-            size = PreviousLength(L, results, length - offset);
+            size = TakePreviousLength(L, results, length - offset);
         }
         CheckData(L, offset, size, length);
         luaL_checkstack(L, 2, "too many results to unpack");
         switch (option.kind) {
-        case Kind::Signed: lua_pushnumber(L, SignExtended(ReadInteger(at, size, f.little), size)); break;
-        case Kind::Unsigned: lua_pushnumber(L, static_cast<lua_Number>(ReadInteger(at, size, f.little))); break;
+        case Kind::Signed:
+        case Kind::Unsigned: lua_pushnumber(L, ReadInteger(at, size, f.little, option.kind == Kind::Signed)); break;
         case Kind::Float:
-            lua_pushnumber(L, std::bit_cast<float>(static_cast<uint32_t>(ReadInteger(at, size, f.little))));
+            lua_pushnumber(L, std::bit_cast<float>(static_cast<uint32_t>(ReadBits(at, size, f.little))));
             break;
-        case Kind::Double: lua_pushnumber(L, std::bit_cast<double>(ReadInteger(at, size, f.little))); break;
+        case Kind::Double: lua_pushnumber(L, std::bit_cast<double>(ReadBits(at, size, f.little))); break;
         case Kind::Padding: break;
         case Kind::Chars: lua_pushlstring(L, at, size); break;
         case Kind::Zstring: lua_pushlstring(L, at, size - 1); break;
@@ -260,7 +298,7 @@ int Unpack(lua_State* L) {
         if (option.kind != Kind::Padding) ++results;
         offset += size;
     }
-    lua_pushinteger(L, start + static_cast<lua_Integer>(offset));
+    lua_pushinteger(L, static_cast<lua_Integer>(offset) + 1);
     return results + 1;
 }
 

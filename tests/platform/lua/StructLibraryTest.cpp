@@ -59,15 +59,47 @@ TEST_F(StructLibraryTest, OpensAsTheGlobalAndTheModule) {
               (Results{"true", "function", "function", "function"}));
 }
 
-// Packs the values, unpacks them back, at the start and after a prefix, and
-// checks the next position and that a fixed format's size is what was packed.
+// The uses the library's manual shows.
+TEST_F(StructLibraryTest, DocumentedExamplesGiveTheirResults) {
+    const struct {
+        const char* chunk;
+        Results results;
+    } cases[] = {
+        // struct { char b; int i[4]; } with 4-byte alignment
+        {R"(local s = struct.pack("<!4 biiii", 1, 2, 3, 4, 5)
+            return #s, struct.size("<!4 biiii"), s == "\1\0\0\0\2\0\0\0\3\0\0\0\4\0\0\0\5\0\0\0",
+                   struct.unpack("<!4 biiii", s))",
+         {"20", "20", "true", "1", "2", "3", "4", "5", "21"}},
+        // a string with its length in its first byte; the length is not returned
+        {R"(local s = "hello"
+            local x = struct.pack("Bc0", #s, s)
+            return x == "\5hello", struct.unpack("Bc0", x))",
+         {"true", "hello", "7"}},
+        {R"(return struct.unpack("Bc0", "\3alo"))", {"alo", "5"}},
+        // a string in a fixed-width field of 10 characters padded with blanks
+        {R"(return struct.pack("c10", "hello" .. string.rep(" ", 10)))", {"hello     "}},
+        // alignment counts from the start of the data, not from where reading starts
+        {R"(return struct.unpack("!8d", struct.pack("!8 xd", 12), 3))", {"12", "17"}},
+        {R"(local s = struct.pack("<i32", -1)
+            return s == string.rep("\255", 32), struct.unpack("<i32", s))",
+         {"true", "-1", "33"}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(Run(c.chunk), c.results) << c.chunk;
+}
+
+// Packs the values, unpacks them back, at the start and after a prefix (as
+// long as the strictest alignment, since alignment counts from the start of
+// the data), and checks the next position and that a fixed format's size is
+// what was packed. `back` lists the values unpacked when they are not those
+// packed: a "c0" string takes the place of its length.
 constexpr const char* kRoundTrip = R"lua(
-function roundtrip(fmt, ...)
-    local values, n = {...}, select('#', ...)
+function roundtrip(fmt, back, ...)
+    local values = back or {...}
+    local n = back and #back or select('#', ...)
     local packed = struct.pack(fmt, ...)
     local fixed, size = pcall(struct.size, fmt)
     if fixed and size ~= #packed then return "size " .. size .. ", packed " .. #packed end
-    for _, prefix in ipairs({"", "abc"}) do
+    for _, prefix in ipairs({"", "prefix.."}) do
         local r = {struct.unpack(fmt, prefix .. packed, #prefix + 1)}
         if #r ~= n + 1 then return #r .. " results after '" .. prefix .. "'" end
         for k = 1, n do
@@ -85,6 +117,7 @@ TEST_F(StructLibraryTest, ValuesComeBackInEveryByteOrder) {
     const struct {
         const char* format;
         const char* values;
+        const char* back = nullptr;
     } cases[] = {
         {"b b b", "-128, 127, 0"},
         {"B B", "0, 255"},
@@ -111,14 +144,20 @@ TEST_F(StructLibraryTest, ValuesComeBackInEveryByteOrder) {
         {"I7", "2^56 - 2^4"},
         {"i8 i8", "-2^63, 2^63 - 2^10"},
         {"I8", "2^64 - 2^11"},
+        {"i9 i9", "-2^71, 2^53 + 2"},
+        {"I12", "2^96 - 2^44"},
+        {"i16 i16 i16", "-1, -2^127, 2^126 + 2^80"},
+        {"i32 i32 i32", "-2^255, 2^254 + 2^220, -12"},
+        {"I32 I32", "2^256 - 2^210, 7"},
         {"f f f f", "1.5, -0.25, 2^100, 2^-126"},
         {"d d d", "0.1, -1e300, 2^-1074"},
         {"x b x", "7"},
         {"s s", "'hello', ''"},
         {"c5", "'ab\\0de'"},
-        {"Bc0", "3, 'abc'"},
-        {"h c0 b", "0, '', 1"},
-        {"I4 c0 b", "10000, string.rep('ab', 5000), 7"},
+        {"Bc0", "3, 'abc'", "'abc'"},
+        {"h c0 b", "0, '', 1", "'', 1"},
+        {"I4 c0 b", "10000, string.rep('ab', 5000), 7", "string.rep('ab', 5000), 7"},
+        {"B c0 i16 c0", "1, 'a', 2, 'bc'", "'a', 'bc'"},
         {"!4 b i4 b h", "1, -2, 3, 4"},
         {"!8 b d b l", "1, 0.5, 2, -3"},
         {"! b T", "1, 2"},
@@ -129,7 +168,8 @@ TEST_F(StructLibraryTest, ValuesComeBackInEveryByteOrder) {
     for (const auto& c : cases) {
         for (const char* order : {"<", ">", "="}) {
             const std::string format = order + std::string(c.format);
-            EXPECT_EQ(Run("return roundtrip('" + format + "', " + c.values + ")"), Results{"ok"})
+            const std::string back = c.back ? "{" + std::string(c.back) + "}" : "nil";
+            EXPECT_EQ(Run("return roundtrip('" + format + "', " + back + ", " + c.values + ")"), Results{"ok"})
                 << format << " with " << c.values;
         }
     }
@@ -149,6 +189,10 @@ TEST_F(StructLibraryTest, PackWritesTheseBytes) {
         {"'<I8', -1", "\xff\xff\xff\xff\xff\xff\xff\xff"s},
         {"'>i8', -2^63", "\x80\0\0\0\0\0\0\0"s},
         {"'<I8', 2^64 + 2^12", "\0\x10\0\0\0\0\0\0"s},
+        {"'>I9', 2^64 + 2^12", "\1\0\0\0\0\0\0\x10\0"s},
+        {"'<i10', -2", "\xfe\xff\xff\xff\xff\xff\xff\xff\xff\xff"s},
+        {"'>I10', -1", "\xff\xff\xff\xff\xff\xff\xff\xff\xff\xff"s},
+        {"'<I9', 2^72 + 2^20", "\0\0\x10\0\0\0\0\0\0"s},
         {"'<i2', 1.9", "\1\0"s},
         {"'<i2', -1.9", "\xff\xff"s},
         {"'>d', 1", "\x3f\xf0\0\0\0\0\0\0"s},
@@ -182,7 +226,13 @@ TEST_F(StructLibraryTest, UnpackReadsTheseValues) {
         {R"('<!4 b i4', '\1\9\9\9\2\0\0\0')", {"1", "2", "9"}},
         {R"('b x b', '\1\2\3')", {"1", "3", "4"}},
         {R"('s b', 'ab\0\5')", {"ab", "5", "5"}},
-        {R"('Bc0', '\3abcd')", {"3", "abc", "5"}},
+        {R"('Bc0', '\3abcd')", {"abc", "5"}},
+        {R"('B c0 B c0', '\1a\2bc')", {"a", "bc", "6"}},
+        {R"('<b h c0 b', '\7\3\0xyz\9')", {"7", "xyz", "9", "8"}},
+        {R"('<!4 i4', 'xx\0\0\5\0\0\0', 2)", {"5", "9"}},
+        {R"('<!2 h s', 'a\0\1\0z\0', 2)", {"1", "z", "7"}},
+        {R"('>i9', '\255\255\255\255\255\255\255\255\254')", {"-2", "10"}},
+        {R"('<I16', '\1' .. string.rep('\0', 15))", {"1", "17"}},
         {R"('c2 c', 'abc')", {"ab", "c", "4"}},
         {R"('', 'abc', 4)", {"4"}},
     };
@@ -204,6 +254,7 @@ TEST_F(StructLibraryTest, SizeCountsPaddingFromTheStart) {
         {"bxb", "3"},    {"b i4", "5"},       {"!4 b i4", "8"},    {"!4 b d", "12"},
         {"!8 b d", "16"}, {"! b d", "16"},    {"!2 b i4 b", "7"},  {"!4 i4 b", "5"},
         {"!8 b h b i b l", "24"},
+        {"i32", "32"},    {"!8 b I16", "24"},  {"!4 b i9", "13"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(Run("return struct.size('" + std::string(c.format) + "')"), Results{c.size}) << c.format;
@@ -216,11 +267,12 @@ TEST_F(StructLibraryTest, WrongFormatsAndDataRaiseErrors) {
         const char* message;
     } cases[] = {
         {"struct.pack('y', 1)", "invalid format option 'y'"},
-        {"struct.size('i9')", "integer size 9 is out of limits [1,8]"},
-        {"struct.size('I0')", "integer size 0 is out of limits [1,8]"},
+        {"struct.size('i33')", "integer size 33 is out of limits [1,32]"},
+        {"struct.size('I0')", "integer size 0 is out of limits [1,32]"},
         {"struct.size('c99999999999')", "size in format is too large"},
         {"struct.size('!3 i4')", "alignment 3 is not a power of 2"},
         {"struct.size('!4 i3')", "alignment 3 is not a power of 2"},
+        {"struct.size('!16 i12')", "alignment 12 is not a power of 2"},
         {"struct.size('!0 b')", "alignment 0 is not a power of 2"},
         {"struct.size('b s')", "options 's' and 'c0' have no fixed size"},
         {"struct.size('b c0')", "options 's' and 'c0' have no fixed size"},
@@ -228,6 +280,8 @@ TEST_F(StructLibraryTest, WrongFormatsAndDataRaiseErrors) {
         {"struct.unpack('b', '')", "data string too short"},
         {R"(struct.unpack('!4 b i4', '\1\0\0\0\2'))", "data string too short"},
         {R"(struct.unpack('B c0', '\5abc'))", "data string too short"},
+        {R"(struct.unpack('!4 i4', 'xx\5\0\0\0', 2))", "data string too short"},
+        {R"(struct.unpack('B c0 c0', '\1ab'))", "'c0' needs a length unpacked just before it"},
         {"struct.unpack('b', 'abc', 0)", "bad argument #3 to 'unpack' (initial position out of string)"},
         {"struct.unpack('b', 'abc', 5)", "initial position out of string"},
         {"struct.unpack('s', 'abc')", "unfinished string in data"},

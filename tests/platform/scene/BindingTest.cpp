@@ -351,16 +351,20 @@ TEST_F(BindingTest, LookupsByNameLogTheirMisses) {
 
 TEST_F(BindingTest, FilesAndModulesComeFromTheLoader) {
     std::vector<std::string> asked;
-    state.SetFileLoader([&asked](const std::string& name) -> std::optional<std::string> {
+    state.SetFileLoader([&asked](const std::string& name) -> lua::ScriptFile {
         asked.push_back(name);
-        if (name == "main.lua") return "loaded = require('ui.panel').name";
-        if (name == "ui/panel") return "return {name = 'panel'}";
-        return std::nullopt;
+        if (name == "main.lua") return {"loaded = require('ui.panel').name", {}};
+        if (name == "ui/panel") return {"return {name = 'panel'}", {}};
+        return {std::nullopt, "nothing for '" + name + "'"};
     });
     state.DoFile("main.lua");
     EXPECT_EQ(Eval<std::string>("loaded"), "panel");
     EXPECT_EQ(asked, (std::vector<std::string>{"main.lua", "ui/panel"}));
-    EXPECT_THAT(ErrorOf("require('no.such')"), HasSubstr("no file 'no/such' in the script bundles"));
+    // The error lists what the preloads and the loader tried, and nothing else.
+    EXPECT_THAT(ErrorOf("require('no.such')"), HasSubstr("module 'no.such' not found:\n"
+                                                         "\tno field package.preload['no.such']\n"
+                                                         "\tnothing for 'no/such'\n"
+                                                         "stack traceback:"));
     try {
         state.DoFile("absent.lua");
         FAIL() << "no error";
