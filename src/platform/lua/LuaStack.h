@@ -221,9 +221,10 @@ struct Stack<std::optional<T>> {
     static std::optional<std::optional<T>> Try(lua_State* L, int i)
         requires requires { Stack<T>::Try(L, i); }
     {
-        if (lua_isnoneornil(L, i)) return std::optional<T>();
-        if (auto v = Stack<T>::Try(L, i)) return std::optional<T>(std::move(*v));
-        return std::nullopt;
+        if (lua_isnoneornil(L, i)) return std::optional<std::optional<T>>(std::in_place);
+        std::optional<T> v = Stack<T>::Try(L, i);
+        if (!v) return std::nullopt;
+        return std::optional<std::optional<T>>(std::in_place, std::move(v));
     }
 };
 
