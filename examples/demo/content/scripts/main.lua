@@ -1,6 +1,8 @@
 -- The demo's entry script: "main" runs once the content is current. It puts
 -- a small panel into the UI's module layer, logs from the update beat and
--- changes the panel's text after a second in a coroutine.
+-- changes the panel's text after a second in a coroutine. Below the panel it
+-- shows content from the bundles, loaded through the asset manager: the badge
+-- template, the sprites of the icon sheet, the click sound and a text.
 local beats = 0
 
 local function OnUpdate(dt)
@@ -30,9 +32,37 @@ local function BuildPanel()
     return text
 end
 
+local function ShowContent()
+    local layer = LuaHelper.GetLayerManager().UIModule
+    local assets = LuaHelper.GetAssetManager()
+    local badge = assets:LoadAsset("ui/home/badge.prefab"):Instantiate(layer)
+    badge.transform.anchoredPosition = {x = 0, y = -140}
+
+    local sprites = {}
+    for _, sprite in ipairs(assets:LoadSprites("icons/sheet.png")) do sprites[#sprites + 1] = sprite.name end
+    local click = assets:LoadAudioClip("sound/click.wav")
+    local welcome = assets:LoadText("ui/home/welcome.txt")
+    local lines = {
+        "loaded " .. badge.name .. " from its bundle",
+        "sprites: " .. table.concat(sprites, ", "),
+        "sound: " .. click.name,
+        (welcome.text:gsub("%s+$", "")),
+    }
+    local label = SceneObject.NewUI("ContentLabel", layer)
+    label.transform.sizeDelta = {x = 640, y = 240}
+    label.transform.anchoredPosition = {x = 0, y = -320}
+    local text = label:AddComponent("Text")
+    text.fontSize = 26
+    text.alignment = 4
+    text.color = {0.75, 0.8, 0.9, 1}
+    text.text = table.concat(lines, "\n")
+    print(table.concat(lines, " | "))
+end
+
 function main()
     print("main: the scripts are running")
     local text = BuildPanel()
+    ShowContent()
     UpdateBeat:Add(OnUpdate)
     StartCoroutine(function()
         WaitForSeconds(1)
