@@ -16,7 +16,7 @@ HOST_DESCRIBE(LoadedAsset) {
 platform::SceneObject* LoadedAsset::Instantiate(platform::Transform* parent) const {
     const auto prefab = mAsset.Template();
     if (!prefab) {
-        LogError("Cannot instantiate " + Name() + ": not a template");
+        LogError("Cannot instantiate " + std::string(Name()) + ": not a template");
         return nullptr;
     }
     return &prefab->Instantiate(platform::Engine::Current(), parent ? &parent->Owner() : nullptr);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <utility>
 
 #include "assets/Asset.h"
@@ -23,9 +24,9 @@ public:
 
     const Asset& Get() const { return mAsset; }
     // The full name stored in the bundle.
-    std::string Name() const { return std::string(mAsset.Name()); }
+    std::string_view Name() const { return mAsset.Name(); }
     // The stored bytes: a text asset's text.
-    std::string Text() const { return std::string(mAsset.Bytes()); }
+    std::string_view Text() const { return mAsset.Bytes(); }
     // A copy of a template under parent (or at the top); none, with an error
     // line, for an asset of another kind.
     platform::SceneObject* Instantiate(platform::Transform* parent) const;

@@ -18,7 +18,7 @@ void ClearMemory() {
     if (auto* assets = AppFacade::Instance().GetManager<AssetManager>()) assets->UnloadUnusedAssets();
 }
 
-const bool kRegistered = (Util::SetScriptHost({&ScriptState, &ClearMemory}), true);
+const bool kRegistered = Util::SetScriptHost({&ScriptState, &ClearMemory});
 
 }  // namespace
 }  // namespace host

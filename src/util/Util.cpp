@@ -262,7 +262,10 @@ constexpr std::uintmax_t logFileLimit = 2'097'152;  // 2 MiB
 
 }  // namespace
 
-void Util::SetScriptHost(ScriptHost host) { gScriptHost = host; }
+bool Util::SetScriptHost(ScriptHost host) {
+    gScriptHost = host;
+    return true;
+}
 
 platform::lua::LuaState* Util::ScriptState() { return gScriptHost.state ? gScriptHost.state() : nullptr; }
 

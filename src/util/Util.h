@@ -156,7 +156,7 @@ public:
         platform::lua::LuaState* (*state)() = nullptr;
         void (*clearMemory)() = nullptr;
     };
-    static void SetScriptHost(ScriptHost host);
+    static bool SetScriptHost(ScriptHost host);
 };
 
 }  // namespace host

@@ -88,8 +88,8 @@ T& Self(lua_State* L) {
     return *static_cast<T*>(CheckObject(L, 1, T::StaticType(), false));
 }
 
-// The names of a form's types, which FormText joins: a table a function,
-// so that each bound function adds no code of its own.
+// A form's types as a table of functions that name them, joined by
+// FormText: each bound function adds a table, and no code of its own.
 using TypeName = std::string (*)();
 struct Form {
     const TypeName* arguments;

@@ -17,7 +17,6 @@
 #include "platform/object/Object.h"
 #include "platform/object/TypeInfo.h"
 
-
 // Moving values between C++ and the script stack. Stack<T>::Push puts a T on
 // the stack; Stack<T>::Check reads argument `index` as a T or raises a script
 // error naming the bound function and the argument.
