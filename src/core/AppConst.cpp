@@ -2,6 +2,7 @@
 
 #include "core/Config.h"
 #include "core/HostLog.h"
+#include "platform/base/Strings.h"
 #include "platform/device/Device.h"
 #include "platform/lua/TypeBuilder.h"
 #include "platform/object/TypeInfo.h"
@@ -12,8 +13,8 @@
 
 // The build passes each pass phrase hex-encoded, so that any printable
 // character survives the trip through the build system.
-#if !defined(HOST_CONTENT_KEY_HEX) || !defined(HOST_NAMETABLE_KEY_HEX)
-#error "HOST_CONTENT_KEY_HEX and HOST_NAMETABLE_KEY_HEX come from the build settings"
+#if !defined(HOST_CONTENT_KEY_HEX) || !defined(HOST_NAMETABLE_KEY_HEX) || !defined(HOST_MANIFEST_KEY_HEX)
+#error "HOST_CONTENT_KEY_HEX, HOST_NAMETABLE_KEY_HEX and HOST_MANIFEST_KEY_HEX come from the build settings"
 #endif
 
 namespace host {
@@ -21,31 +22,27 @@ namespace {
 
 using platform::Device;
 
-std::string FromHex(std::string_view hex) {
-    std::string text;
-    for (std::size_t i = 0; i + 1 < hex.size(); i += 2)
-        text += static_cast<char>(std::stoi(std::string(hex.substr(i, 2)), nullptr, 16));
-    return text;
-}
+// The build's hex is made by the build, so it always decodes.
+std::string Built(std::string_view hex) { return platform::FromHex(hex).value_or(""); }
 
-// The pass phrase `name` from "keys.json" when the file gives it, else the
-// build's. Messages name the file and the entry, never a value. Without a
-// data directory (the content tools) only the build's count.
-std::string PassPhrase(const char* name, std::string_view builtHex) {
+// The key `name` from "keys.json" when the file gives it, else the build's.
+// Messages name the file and the entry, never a value. Without a data
+// directory (the content tools) only the build's count.
+std::string KeySetting(const char* name, std::string_view builtHex) {
     const std::string& data = Device::Facts().persistentDataPath;
-    if (data.empty()) return FromHex(builtHex);
+    if (data.empty()) return Built(builtHex);
     std::ifstream in(data + "/keys.json");
-    if (!in) return FromHex(builtHex);
+    if (!in) return Built(builtHex);
     auto keys = nlohmann::json::parse(in, nullptr, false);
     if (!keys.is_object()) {
-        LogWarning("keys.json is not a JSON object; using the built-in pass phrases");
-        return FromHex(builtHex);
+        LogWarning("keys.json is not a JSON object; using the built-in keys");
+        return Built(builtHex);
     }
     auto entry = keys.find(name);
-    if (entry == keys.end()) return FromHex(builtHex);
+    if (entry == keys.end()) return Built(builtHex);
     if (!entry->is_string()) {
-        LogWarning(std::string("keys.json: \"") + name + "\" is not a string; using the built-in pass phrase");
-        return FromHex(builtHex);
+        LogWarning(std::string("keys.json: \"") + name + "\" is not a string; using the built-in key");
+        return Built(builtHex);
     }
     return entry->get<std::string>();
 }
@@ -117,8 +114,10 @@ std::string AppConst::DataURI() {
 
 bool AppConst::Is32Bit() { return Device::Facts().pointerSize != 8; }
 
-std::string AppConst::KEY() { return PassPhrase("content", HOST_CONTENT_KEY_HEX); }
+std::string AppConst::KEY() { return KeySetting("content", HOST_CONTENT_KEY_HEX); }
 
-std::string AppConst::NameTableKey() { return PassPhrase("nametable", HOST_NAMETABLE_KEY_HEX); }
+std::string AppConst::NameTableKey() { return KeySetting("nametable", HOST_NAMETABLE_KEY_HEX); }
+
+std::string AppConst::ManifestKey() { return KeySetting("manifest", HOST_MANIFEST_KEY_HEX); }
 
 }  // namespace host

@@ -46,6 +46,11 @@ public:
     // either when present. Never log them.
     static std::string KEY();
     static std::string NameTableKey();
+    // The Ed25519 public key, as 64 hexadecimal digits, that the content
+    // server's manifests must be signed with: a build setting that
+    // "keys.json" ("manifest") overrides. Empty when none is configured, and
+    // then downloaded content is unchecked.
+    static std::string ManifestKey();
 };
 
 }  // namespace host

@@ -4,6 +4,7 @@
 #include "core/HostLog.h"
 #include "platform/backend/Backend.h"
 #include "platform/base/Strings.h"
+#include "platform/crypto/Md5.h"
 #include "platform/device/Device.h"
 #include "platform/lua/LuaRef.h"
 #include "platform/lua/TypeBuilder.h"
@@ -11,8 +12,6 @@
 #include "platform/scene/ArmatureFactory.h"
 #include "platform/scene/Engine.h"
 #include "util/Utf16.h"
-
-#include <openssl/evp.h>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -209,17 +208,6 @@ std::mt19937& Generator() {
     return generator;
 }
 
-std::string Hex(const unsigned char* bytes, unsigned size) {
-    constexpr char digits[] = "0123456789abcdef";
-    std::string text;
-    text.reserve(2 * size);
-    for (unsigned i = 0; i < size; ++i) {
-        text += digits[bytes[i] >> 4];
-        text += digits[bytes[i] & 0xF];
-    }
-    return text;
-}
-
 [[noreturn]] void FileFailure(const char* what, const std::string& path) {
     throw std::runtime_error(std::string("cannot ") + what + " " + path + ": " + std::strerror(errno));
 }
@@ -366,27 +354,13 @@ std::int64_t Util::GetTime() {
 
 double Util::GetTimestamp() { return static_cast<double>(GetTime()); }
 
-std::string Util::MD5(std::string_view source) {
-    unsigned char digest[EVP_MAX_MD_SIZE];
-    unsigned size = 0;
-    if (EVP_Digest(source.data(), source.size(), digest, &size, EVP_md5(), nullptr) != 1)
-        throw std::runtime_error("MD5 digest failed");
-    return Hex(digest, size);
-}
+std::string Util::MD5(std::string_view source) { return platform::Md5::Of(source); }
 
 std::string Util::MD5File(const std::string& file) {
     try {
-        std::unique_ptr<EVP_MD_CTX, void (*)(EVP_MD_CTX*)> context(EVP_MD_CTX_new(), EVP_MD_CTX_free);
-        if (!context || EVP_DigestInit_ex(context.get(), EVP_md5(), nullptr) != 1)
-            throw std::runtime_error("MD5 digest failed");
-        ReadChunks(file, [&](std::string_view chunk) {
-            if (EVP_DigestUpdate(context.get(), chunk.data(), chunk.size()) != 1)
-                throw std::runtime_error("MD5 digest failed");
-        });
-        unsigned char digest[EVP_MAX_MD_SIZE];
-        unsigned size = 0;
-        if (EVP_DigestFinal_ex(context.get(), digest, &size) != 1) throw std::runtime_error("MD5 digest failed");
-        return Hex(digest, size);
+        platform::Md5 md5;
+        ReadChunks(file, [&](std::string_view chunk) { md5.Update(chunk); });
+        return md5.Finish();
     } catch (const std::exception& error) {
         throw std::runtime_error(std::string("md5file() fail, error:") + error.what());
     }

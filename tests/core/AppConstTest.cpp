@@ -106,8 +106,8 @@ TEST_F(AppConstTest, UnusableKeysFileFallsBackWithAWarningThatShowsNoKey) {
     EXPECT_EQ(AppConst::NameTableKey(), "secret-two");
 
     EXPECT_EQ(capture->Texts(),
-              (std::vector<std::string>{"keys.json is not a JSON object; using the built-in pass phrases",
-                                        "keys.json: \"content\" is not a string; using the built-in pass phrase"}));
+              (std::vector<std::string>{"keys.json is not a JSON object; using the built-in keys",
+                                        "keys.json: \"content\" is not a string; using the built-in key"}));
     for (const auto& text : capture->Texts()) {
         for (const auto& key : {builtContent, builtNameTable, std::string("secret")})
             EXPECT_EQ(text.find(key), std::string::npos);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <optional>
+#include <string>
 #include <string_view>
 
 namespace host::platform {
@@ -28,6 +30,42 @@ inline bool StaysInside(std::string_view name) {
         name.remove_prefix(slash + 1);
     }
     return true;
+}
+
+}  // namespace host::platform
+
+namespace host::platform {
+
+// Bytes as lower-case hexadecimal digits, two per byte.
+inline std::string ToHex(std::string_view bytes) {
+    constexpr char digits[] = "0123456789abcdef";
+    std::string hex;
+    hex.reserve(bytes.size() * 2);
+    for (const unsigned char byte : bytes) {
+        hex += digits[byte >> 4];
+        hex += digits[byte & 0xf];
+    }
+    return hex;
+}
+
+// The bytes that hexadecimal digits (either case) stand for; nothing for an
+// odd count or another character.
+inline std::optional<std::string> FromHex(std::string_view hex) {
+    auto value = [](char c) {
+        if (c >= '0' && c <= '9') return c - '0';
+        if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+        if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+        return -1;
+    };
+    if (hex.size() % 2 != 0) return std::nullopt;
+    std::string bytes;
+    bytes.reserve(hex.size() / 2);
+    for (std::size_t i = 0; i < hex.size(); i += 2) {
+        const int high = value(hex[i]), low = value(hex[i + 1]);
+        if (high < 0 || low < 0) return std::nullopt;
+        bytes += static_cast<char>(high << 4 | low);
+    }
+    return bytes;
 }
 
 }  // namespace host::platform

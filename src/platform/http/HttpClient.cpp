@@ -2,10 +2,14 @@
 
 #include <curl/curl.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <stdexcept>
+
+#include "platform/crypto/Md5.h"
 
 namespace host::platform {
 namespace {
@@ -49,27 +53,38 @@ std::string Escape(CURL* easy, const std::string& text) {
 
 }  // namespace
 
-// The libcurl side of one request, owned by the client until it completes.
+// The libcurl side of one request. The requesting thread configures it, the
+// transfer thread runs it and marks it done, and only then does the
+// requesting thread read its results.
 struct HttpClient::Transfer {
-    Transfer(CURLM* m, const std::shared_ptr<HttpRequest>& r) : multi(m), request(r) {}
-    ~Transfer() { curl_multi_remove_handle(multi, easy.get()); }
+    explicit Transfer(const std::shared_ptr<HttpRequest>& r) : request(r) {}
 
     static std::size_t Receive(char* data, std::size_t size, std::size_t count, void* self);
     bool Write(const char* data, std::size_t size);
     void CloseFile(bool succeeded);
     void Post(const std::string& body, const std::string& contentType);
-    void Complete(CURLcode result);
+    void Finish(CURLcode result);  // on the transfer thread
+    void Abandon();                // on the requesting thread
+    void Report();                 // on the requesting thread, once done
 
-    CURLM* multi;
     std::weak_ptr<HttpRequest> request;
     std::unique_ptr<CURL, EasyCleanup> easy{curl_easy_init()};
     std::unique_ptr<curl_slist, HeaderListFree> headers;
     std::string body;
     std::string path;  // GetToFile's target; empty for the others
+    std::optional<Md5> md5;
+    std::string digest;
+    // Guards the file against an Abandon that closes it while a write runs,
+    // so that no byte lands after the owner let go.
+    std::mutex fileMutex;
     std::unique_ptr<std::FILE, FileClose> file;
-    std::uint64_t received = 0;
+    bool abandoned = false;  // under fileMutex
+    std::atomic<std::uint64_t> received{0};
+    std::atomic<long> status{0};
     std::string error;  // a failure of ours, which libcurl sees only as a refused write
     char curlError[CURL_ERROR_SIZE] = "";
+    std::atomic<bool> done{false};
+    std::atomic<bool> dropped{false};  // the owner let go: the transfer thread stops it
 };
 
 std::size_t HttpClient::Transfer::Receive(char* data, std::size_t size, std::size_t count, void* self) {
@@ -79,11 +94,13 @@ std::size_t HttpClient::Transfer::Receive(char* data, std::size_t size, std::siz
         transfer.body.append(data, bytes);
     else if (!transfer.Write(data, bytes))
         return CURL_WRITEFUNC_ERROR;
-    transfer.received += bytes;
+    transfer.received.fetch_add(bytes, std::memory_order_relaxed);
     return bytes;
 }
 
 bool HttpClient::Transfer::Write(const char* data, std::size_t size) {
+    const std::lock_guard lock(fileMutex);
+    if (abandoned) return false;
     if (!file) {
         file.reset(std::fopen(path.c_str(), "wb"));
         if (!file) {
@@ -91,16 +108,21 @@ bool HttpClient::Transfer::Write(const char* data, std::size_t size) {
             return false;
         }
     }
-    if (std::fwrite(data, 1, size, file.get()) == size) return true;
-    error = "Cannot write " + path + ": " + std::strerror(errno);
-    return false;
+    if (std::fwrite(data, 1, size, file.get()) != size) {
+        error = "Cannot write " + path + ": " + std::strerror(errno);
+        return false;
+    }
+    md5->Update({data, size});
+    return true;
 }
 
 // A successful download of an empty body still leaves a file.
 void HttpClient::Transfer::CloseFile(bool succeeded) {
     if (succeeded && !file) Write("", 0);
+    const std::lock_guard lock(fileMutex);
     if (file && std::fclose(file.release()) != 0 && succeeded)
         error = "Cannot write " + path + ": " + std::strerror(errno);
+    if (succeeded && error.empty()) digest = md5->Finish();
 }
 
 void HttpClient::Transfer::Post(const std::string& postBody, const std::string& contentType) {
@@ -110,16 +132,30 @@ void HttpClient::Transfer::Post(const std::string& postBody, const std::string& 
     curl_easy_setopt(easy.get(), CURLOPT_COPYPOSTFIELDS, postBody.c_str());
 }
 
-void HttpClient::Transfer::Complete(CURLcode result) {
-    const auto owner = request.lock();
-    if (!owner) return;
-    long status = 0;
-    curl_easy_getinfo(easy.get(), CURLINFO_RESPONSE_CODE, &status);
-    owner->Progress(status, received);
-    if (!path.empty()) CloseFile(result == CURLE_OK && status < 400);
+void HttpClient::Transfer::Finish(CURLcode result) {
+    long code = 0;
+    curl_easy_getinfo(easy.get(), CURLINFO_RESPONSE_CODE, &code);
+    status = code;
+    if (!path.empty()) CloseFile(error.empty() && result == CURLE_OK && code < 400);
     if (error.empty() && result != CURLE_OK) error = curlError[0] ? curlError : curl_easy_strerror(result);
-    if (error.empty() && status >= 400) error = "HTTP error " + std::to_string(status);
-    owner->Complete(std::move(error), std::move(body));
+    if (error.empty() && code >= 400) error = "HTTP error " + std::to_string(code);
+    done.store(true, std::memory_order_release);
+}
+
+void HttpClient::Transfer::Abandon() {
+    {
+        const std::lock_guard lock(fileMutex);
+        abandoned = true;
+        file.reset();
+    }
+    dropped = true;
+}
+
+void HttpClient::Transfer::Report() {
+    if (const auto owner = request.lock()) {
+        owner->Progress(status, received);
+        owner->Complete(std::move(error), std::move(body), std::move(digest));
+    }
 }
 
 void HttpClient::MultiCleanup::operator()(void* multi) const { curl_multi_cleanup(multi); }
@@ -128,16 +164,32 @@ HttpClient::HttpClient() {
     InitCurl();
     mMulti.reset(curl_multi_init());
     if (!mMulti) throw std::runtime_error("cannot create the HTTP client");
+    mThread = std::thread([this] { Run(); });
 }
 
-HttpClient::~HttpClient() { FailAll("The HTTP client was shut down"); }
+HttpClient::~HttpClient() {
+    mStop = true;
+    curl_multi_wakeup(mMulti.get());
+    mThread.join();
+    for (const auto& transfer : mTransfers) {
+        if (transfer->done) {
+            transfer->Report();
+        } else if (const auto request = transfer->request.lock()) {
+            transfer->Abandon();
+            request->Complete("The HTTP client was shut down", "");
+        }
+    }
+}
 
 std::shared_ptr<HttpRequest> HttpClient::Get(std::string url) {
     return Start(std::move(url), [](Transfer&) {});
 }
 
 std::shared_ptr<HttpRequest> HttpClient::GetToFile(std::string url, std::string path) {
-    return Start(std::move(url), [&](Transfer& transfer) { transfer.path = std::move(path); });
+    return Start(std::move(url), [&](Transfer& transfer) {
+        transfer.path = std::move(path);
+        transfer.md5.emplace();
+    });
 }
 
 std::shared_ptr<HttpRequest> HttpClient::PostForm(std::string url,
@@ -164,7 +216,7 @@ std::shared_ptr<HttpRequest> HttpClient::PostRaw(std::string url, std::string bo
 
 std::shared_ptr<HttpRequest> HttpClient::Start(std::string url, const std::function<void(Transfer&)>& configure) {
     std::shared_ptr<HttpRequest> request(new HttpRequest(std::move(url)));
-    auto transfer = std::make_unique<Transfer>(mMulti.get(), request);
+    auto transfer = std::make_shared<Transfer>(request);
     CURL* easy = transfer->easy.get();
     if (!easy) {
         request->Complete("Cannot create an HTTP transfer", "");
@@ -185,53 +237,87 @@ std::shared_ptr<HttpRequest> HttpClient::Start(std::string url, const std::funct
     // Other threads of the process must keep their signal handling.
     curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
     configure(*transfer);
-    if (transfer->error.empty()) {
-        const CURLMcode added = curl_multi_add_handle(mMulti.get(), easy);
-        if (added != CURLM_OK) transfer->error = curl_multi_strerror(added);
-    }
     if (!transfer->error.empty()) {
         request->Complete(std::move(transfer->error), "");
         return request;
     }
-    mTransfers.push_back(std::move(transfer));
-    // Sent now rather than at the next frame's poll: on a device every frame
-    // of latency costs each request 16 ms. Completions wait for that poll.
-    int running = 0;
-    curl_multi_perform(mMulti.get(), &running);
+    mTransfers.push_back(transfer);
+    {
+        const std::lock_guard lock(mMutex);
+        mStarting.push_back(std::move(transfer));
+    }
+    // Sent at once rather than at the next frame's poll: on a device every
+    // frame of latency costs each request 16 ms.
+    curl_multi_wakeup(mMulti.get());
     return request;
 }
 
 void HttpClient::Poll() {
-    std::erase_if(mTransfers, [](const auto& transfer) { return transfer->request.expired(); });
-    if (mTransfers.empty()) return;
-
-    int running = 0;
-    const CURLMcode performed = curl_multi_perform(mMulti.get(), &running);
-    if (performed != CURLM_OK) {
-        FailAll(curl_multi_strerror(performed));
-        return;
-    }
-    int queued = 0;
-    while (CURLMsg* message = curl_multi_info_read(mMulti.get(), &queued)) {
-        if (message->msg != CURLMSG_DONE) continue;
-        Transfer* done = nullptr;
-        curl_easy_getinfo(message->easy_handle, CURLINFO_PRIVATE, &done);
-        done->Complete(message->data.result);
-        std::erase_if(mTransfers, [done](const auto& transfer) { return transfer.get() == done; });
-    }
-    for (const auto& transfer : mTransfers) {
-        if (const auto request = transfer->request.lock()) {
-            long status = 0;
-            curl_easy_getinfo(transfer->easy.get(), CURLINFO_RESPONSE_CODE, &status);
-            request->Progress(status, transfer->received);
+    bool dropped = false;
+    std::erase_if(mTransfers, [&](const std::shared_ptr<Transfer>& transfer) {
+        if (transfer->done.load(std::memory_order_acquire)) {
+            transfer->Report();
+            return true;
         }
-    }
+        const auto request = transfer->request.lock();
+        if (!request) {
+            transfer->Abandon();
+            dropped = true;
+            return true;
+        }
+        request->Progress(transfer->status, transfer->received);
+        return false;
+    });
+    if (dropped) curl_multi_wakeup(mMulti.get());
 }
 
-void HttpClient::FailAll(const std::string& error) {
-    for (const auto& transfer : mTransfers)
-        if (const auto request = transfer->request.lock()) request->Complete(error, "");
-    mTransfers.clear();
+void HttpClient::Run() {
+    CURLM* multi = mMulti.get();
+    std::vector<std::shared_ptr<Transfer>> running;
+    auto finish = [&](Transfer& transfer, CURLcode result) {
+        curl_multi_remove_handle(multi, transfer.easy.get());
+        transfer.Finish(result);
+    };
+    while (!mStop) {
+        {
+            const std::lock_guard lock(mMutex);
+            for (auto& transfer : mStarting) {
+                const CURLMcode added = curl_multi_add_handle(multi, transfer->easy.get());
+                if (added == CURLM_OK) {
+                    running.push_back(std::move(transfer));
+                } else {
+                    transfer->error = curl_multi_strerror(added);
+                    transfer->Finish(CURLE_OK);
+                }
+            }
+            mStarting.clear();
+        }
+        std::erase_if(running, [&](const std::shared_ptr<Transfer>& transfer) {
+            if (!transfer->dropped) return false;
+            curl_multi_remove_handle(multi, transfer->easy.get());
+            return true;
+        });
+        int active = 0;
+        const CURLMcode performed = curl_multi_perform(multi, &active);
+        if (performed != CURLM_OK) {
+            for (const auto& transfer : running) {
+                transfer->error = curl_multi_strerror(performed);
+                finish(*transfer, CURLE_OK);
+            }
+            running.clear();
+        }
+        int queued = 0;
+        while (CURLMsg* message = curl_multi_info_read(multi, &queued)) {
+            if (message->msg != CURLMSG_DONE) continue;
+            Transfer* done = nullptr;
+            curl_easy_getinfo(message->easy_handle, CURLINFO_PRIVATE, &done);
+            const CURLcode result = message->data.result;
+            finish(*done, result);
+            std::erase_if(running, [done](const auto& transfer) { return transfer.get() == done; });
+        }
+        curl_multi_poll(multi, nullptr, 0, 1000, nullptr);
+    }
+    for (const auto& transfer : running) curl_multi_remove_handle(multi, transfer->easy.get());
 }
 
 }  // namespace host::platform

@@ -1,8 +1,11 @@
 #pragma once
 
+#include <atomic>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -11,9 +14,12 @@
 
 namespace host::platform {
 
-// HTTP and HTTPS transfers on one libcurl multi handle, advanced without
-// blocking by Poll. The engine's client (HttpClient::Of) is polled at the
-// start of every frame.
+// HTTP and HTTPS transfers on one libcurl multi handle, run by a transfer
+// thread of the client's own, so that neither receiving nor writing nor
+// hashing a download costs the frame anything. Poll, on the thread that
+// owns the client, reports the progress and the completions: requests change
+// only there. The engine's client (HttpClient::Of) is polled at the start of
+// every frame.
 // Connections stay open and are reused by later requests to the same
 // server. URLs go to libcurl as they are; redirects are followed, to http
 // and https addresses only.
@@ -41,8 +47,8 @@ public:
                                           std::vector<std::pair<std::string, std::string>> fields);
     std::shared_ptr<HttpRequest> PostRaw(std::string url, std::string body, std::string contentType);
 
-    // Advances every transfer as far as it goes without waiting and completes
-    // the finished ones.
+    // Brings every request up to date with its transfer: the bytes received
+    // so far, and the result once it has finished.
     void Poll() override;
 
 private:
@@ -52,10 +58,15 @@ private:
     };
 
     std::shared_ptr<HttpRequest> Start(std::string url, const std::function<void(Transfer&)>& configure);
-    void FailAll(const std::string& error);
+    void Run();  // the transfer thread
 
     std::unique_ptr<void, MultiCleanup> mMulti;
-    std::vector<std::unique_ptr<Transfer>> mTransfers;
+    std::vector<std::shared_ptr<Transfer>> mTransfers;  // not yet reported finished; the owning thread's
+
+    std::mutex mMutex;
+    std::vector<std::shared_ptr<Transfer>> mStarting;  // handed to the transfer thread, under mMutex
+    std::atomic<bool> mStop{false};
+    std::thread mThread;
 };
 
 }  // namespace host::platform

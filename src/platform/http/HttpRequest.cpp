@@ -9,9 +9,10 @@ void HttpRequest::Progress(long status, std::uint64_t bytesReceived) {
     mBytesReceived = bytesReceived;
 }
 
-void HttpRequest::Complete(std::string error, std::string text) {
+void HttpRequest::Complete(std::string error, std::string text, std::string md5) {
     mError = std::move(error);
     mText = std::move(text);
+    mMd5 = std::move(md5);
     Finish();
 }
 

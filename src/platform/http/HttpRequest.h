@@ -20,6 +20,9 @@ public:
     long Status() const { return mStatus; }  // 0 before a response
     // The body, for Get and the posts; empty for GetToFile.
     const std::string& Text() const { return mText; }
+    // For GetToFile, the MD5 of the bytes written, as 32 lower-case
+    // hexadecimal digits, hashed as they arrived; empty for the others.
+    const std::string& Md5() const { return mMd5; }
     std::uint64_t BytesReceived() const { return mBytesReceived; }
 
 private:
@@ -28,12 +31,13 @@ private:
     explicit HttpRequest(std::string url) : mUrl(std::move(url)) {}
     void Progress(long status, std::uint64_t bytesReceived);
     // An empty error means success.
-    void Complete(std::string error, std::string text);
+    void Complete(std::string error, std::string text, std::string md5 = {});
 
     std::string mUrl;
     std::string mError;
     long mStatus = 0;
     std::string mText;
+    std::string mMd5;
     std::uint64_t mBytesReceived = 0;
 };
 

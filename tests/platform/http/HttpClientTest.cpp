@@ -18,8 +18,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "support/TestSupport.h"
+#include "platform/crypto/Md5.h"
 #include "platform/scene/Engine.h"
+#include "support/TestSupport.h"
 #include "support/TestHttpServer.h"
 
 namespace host::platform {
@@ -91,6 +92,7 @@ TEST_F(HttpClientTest, GetKeepsTextAndBytesExactly) {
         EXPECT_EQ(request->Text(), body);
         EXPECT_EQ(request->BytesReceived(), body.size());
         EXPECT_EQ(request->Url(), server.Url("/file"));
+        EXPECT_EQ(request->Md5(), "") << "only downloads into files are hashed";
     }
 }
 
@@ -139,6 +141,7 @@ TEST_F(HttpClientTest, GetToFileStreamsASlowBodyWithARunningCount) {
     EXPECT_EQ(request->BytesReceived(), body.size());
     EXPECT_EQ(request->Text(), "");
     EXPECT_TRUE(ReadFile(path) == body);
+    EXPECT_EQ(request->Md5(), Md5::Of(body)) << "hashed as the bytes arrived";
 }
 
 TEST_F(HttpClientTest, GetToFileReplacesTheFileEvenWithAnEmptyBody) {
@@ -156,6 +159,7 @@ TEST_F(HttpClientTest, GetToFileReplacesTheFileEvenWithAnEmptyBody) {
         EXPECT_FALSE(request->Failed()) << request->Error();
         ASSERT_TRUE(std::filesystem::exists(path));
         EXPECT_EQ(ReadFile(path), body);
+        EXPECT_EQ(request->Md5(), Md5::Of(body));
     }
 }
 
