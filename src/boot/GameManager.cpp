@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <charconv>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <utility>
 
 #include "assets/AssetManager.h"
 #include "boot/PreloadMediator.h"
@@ -19,6 +21,7 @@
 #include "net/ThreadManager.h"
 #include "platform/base/Files.h"
 #include "platform/base/Strings.h"
+#include "platform/crypto/Ed25519.h"
 #include "platform/device/Device.h"
 #include "platform/http/HttpClient.h"
 #include "platform/io/PersistentStore.h"
@@ -83,6 +86,23 @@ struct GameManager::ManifestCheck {
 namespace {
 
 constexpr const char* kVersionKey = "Version";
+// A manifest's signature is served beside it: "version.txt.sig".
+constexpr const char* kSignatureSuffix = ".sig";
+
+// Why a manifest's signature does not prove it came from the holder of the
+// configured key; empty when it does.
+std::string SignatureError(std::string_view manifest, std::string_view signatureText) {
+    const auto key = platform::FromHex(AppConst::ManifestKey());
+    if (!key || key->size() != platform::Ed25519::kKeySize)
+        return "the configured manifest key is not 64 hexadecimal digits";
+    const auto signature = platform::FromHex(platform::TrimBlanks(signatureText));
+    if (!signature || signature->size() != platform::Ed25519::kSignatureSize)
+        return "its signature is not 128 hexadecimal digits";
+    if (!platform::Ed25519::Verify(*key, manifest, *signature))
+        return "its signature does not match: the manifest was not signed with the configured key";
+    return {};
+}
+
 
 std::string Stamp() { return "?r=" + std::to_string(Util::GetTime()); }
 
@@ -96,6 +116,18 @@ bool ParseNumber(std::string_view text, T& value) {
     if (text.empty() || error != std::errc() || end != text.data() + text.size()) return false;
     value = parsed;
     return true;
+}
+
+// "PARALLEL" in the config: how many files are fetched at once; one when
+// absent.
+std::size_t ParallelDownloads() {
+    const std::string text = Config::Get("PARALLEL");
+    std::size_t parallel = 1;
+    if (!text.empty() && (!ParseNumber(text, parallel) || parallel == 0)) {
+        LogWarning("PARALLEL \"" + text + "\" is not a positive number; files are fetched one at a time");
+        return 1;
+    }
+    return parallel;
 }
 
 // Writes through a temporary file, so that a killed process never leaves a
@@ -149,6 +181,8 @@ void ReadCachedManifest(const std::string& path, GameManager::VersionTable& tabl
 }  // namespace
 
 void GameManager::Awake() {
+    if (AppConst::ManifestKey().empty())
+        LogWarning("No manifest signing key is configured: downloaded content is not checked for its publisher");
     mViewData = std::make_shared<PreloadViewData>();
     GetEngine().DontDestroyOnLoad(Owner());
     StartTask(LoadSetting());
@@ -195,13 +229,18 @@ void GameManager::RepairGame() {
 
 void GameManager::ExitGame() {
     LogInfo("Exit Game...");
-    mSceneLoaded = GetEngine().sceneLoaded.Subscribe(
+    if (mSceneLoaded) return;  // the reload already asked for restarts the host once
+    auto& engine = GetEngine();
+    mSceneLoaded = engine.sceneLoaded.Subscribe(
         [this](const platform::Scene& scene, platform::LoadSceneMode mode) { OnSceneLoaded(scene, mode); });
-    platform::TemplateLibrary::Of(GetEngine()).LoadScene(0);
+    if (!platform::TemplateLibrary::Of(engine).LoadScene(0)) {
+        engine.sceneLoaded.Unsubscribe(std::exchange(mSceneLoaded, 0));
+        LogError("The first scene cannot be loaded; the game goes on without a restart");
+    }
 }
 
 void GameManager::OnSceneLoaded(const platform::Scene&, platform::LoadSceneMode) {
-    GetEngine().sceneLoaded.Unsubscribe(mSceneLoaded);
+    GetEngine().sceneLoaded.Unsubscribe(std::exchange(mSceneLoaded, 0));
     StartTask(RestartGame());
 }
 
@@ -347,67 +386,113 @@ platform::Task GameManager::CheckManifest(const Manifest& manifest, ManifestChec
     ReadCachedManifest(AppConst::CachePath() + manifest.file, local);
     const std::string url = manifest.baseUrl() + manifest.file + Stamp();
     LogInfo(manifest.checkLog + url);
-    auto request = platform::HttpClient::Of(GetEngine()).Get(url);
+    auto& http = platform::HttpClient::Of(GetEngine());
+    auto request = http.Get(url);
     co_await Wait::For(request);
-    check.fetched = !request->Failed();
+    std::string error = request->Error();
+    check.text = request->Text();
+    request.reset();
+    if (error.empty() && !AppConst::ManifestKey().empty()) {
+        const std::string signatureUrl = manifest.baseUrl() + manifest.file + kSignatureSuffix + Stamp();
+        auto signature = http.Get(signatureUrl);
+        co_await Wait::For(signature);
+        error = signature->Failed() ? "its signature " + signatureUrl + ": " + signature->Error()
+                                    : SignatureError(check.text, signature->Text());
+    }
+    check.fetched = error.empty();
     if (!check.fetched) {
-        LogError(manifest.checkFailureLog + url + "\n" + request->Error());
-        UpdateView(LANG[manifest.checkFailed] + request->Error(), 0);
-        request.reset();
+        LogError(manifest.checkFailureLog + url + "\n" + error);
+        UpdateView(LANG[manifest.checkFailed] + error, 0);
         co_await Wait::Seconds(3);
         co_return;
     }
-    check.text = request->Text();
-    request.reset();
     DecodeVersionFile(check.text, check.remote);
     co_await CompareVersionFile(local, check.remote, check.files);
 }
 
+// The downloads of one manifest's files, shared by the tasks that fetch them.
+// The screen shows the bytes of every file in flight, unless a failed file is
+// waiting for its retry: then its failure stays on the screen.
+struct GameManager::Downloads {
+    Downloads(const Manifest& m, const ManifestCheck& c, std::uint64_t t, std::uint64_t& d)
+        : manifest(m), check(c), total(t), downloaded(d) {}
+
+    const Manifest& manifest;
+    const ManifestCheck& check;
+    std::uint64_t total;
+    std::uint64_t& downloaded;  // by the files already in the cache
+    std::size_t next = 0;       // the next file to take
+    std::vector<std::shared_ptr<const platform::HttpRequest>> inFlight;
+    int retrying = 0;
+    int fetchers = 0;  // running fetch tasks besides the caller's
+
+    float Progress() const {
+        std::uint64_t bytes = downloaded;
+        for (const auto& request : inFlight) bytes += request->BytesReceived();
+        return total > 0 ? static_cast<float>(static_cast<double>(bytes) / static_cast<double>(total)) : 1.0f;
+    }
+};
+
 platform::Task GameManager::Download(const Manifest& manifest, const ManifestCheck& check, std::uint64_t total,
                                      std::uint64_t& downloaded) {
+    Downloads run(manifest, check, total, downloaded);
+    const std::size_t parallel = std::min(ParallelDownloads(), check.files.size());
+    if (parallel <= 1) {
+        co_await FetchFiles(run);
+        co_return;
+    }
+    // The fetchers belong to this component, as this task does: nothing stops
+    // this task alone, so `run` outlives them.
+    for (std::size_t i = 0; i < parallel; ++i) {
+        ++run.fetchers;
+        StartTask([](GameManager& self, Downloads& shared) -> platform::Task {
+            co_await self.FetchFiles(shared);
+            --shared.fetchers;
+        }(*this, run));
+    }
+    while (run.fetchers > 0) co_await Wait::NextFrame();
+}
+
+platform::Task GameManager::FetchFiles(Downloads& run) {
+    while (run.next < run.check.files.size()) co_await FetchFile(run, run.check.files[run.next++]);
+}
+
+platform::Task GameManager::FetchFile(Downloads& run, const std::string& name) {
     auto& http = platform::HttpClient::Of(GetEngine());
-    auto progressOf = [total](std::uint64_t bytes) {
-        return total > 0 ? static_cast<float>(static_cast<double>(bytes) / static_cast<double>(total)) : 1.0f;
-    };
-    for (const std::string& name : check.files) {
-        const std::string path = AppConst::CachePath() + name;
-        const std::string& expected = check.remote.digests.at(name);
-        // Each attempt lands in a temporary file that replaces the cached one
-        // only once it is complete and matches the manifest's digest.
-        const std::string part = path + ".download";
-        Util::CreateFolder(std::filesystem::path(path).parent_path().string());
+    const Manifest& manifest = run.manifest;
+    const std::string path = AppConst::CachePath() + name;
+    const std::string& expected = run.check.remote.digests.at(name);
+    // Each attempt lands in a temporary file that replaces the cached one
+    // only once it is complete and matches the manifest's digest.
+    const std::string part = path + ".download";
+    Util::CreateFolder(std::filesystem::path(path).parent_path().string());
+    for (;;) {
+        const std::string url = manifest.baseUrl() + name + Stamp();
+        LogInfo("Update file: " + url);
+        auto request = http.GetToFile(url, part);
+        run.inFlight.push_back(request);
         for (;;) {
-            const std::string url = manifest.baseUrl() + name + Stamp();
-            LogInfo("Update file: " + url);
-            auto request = http.GetToFile(url, part);
-            for (;;) {
-                UpdateView(LANG[manifest.updating], progressOf(downloaded + request->BytesReceived()));
-                if (request->IsDone()) break;
-                co_await Wait::NextFrame();
-            }
-            std::string error = request->Failed() ? request->Error() : "";
-            if (error.empty()) {
-                std::string digest;
-                try {
-                    digest = Util::MD5File(part);
-                } catch (const std::exception& e) {
-                    error = e.what();
-                }
-                if (error.empty() && digest != expected)
-                    error = "the file's MD5 " + digest + " differs from the manifest's " + expected;
-            }
-            if (error.empty()) {
-                std::filesystem::rename(part, path);
-                downloaded += request->BytesReceived();
-                break;
-            }
-            LogError("Failed to load '" + url + "'.\n" + error);
-            UpdateView(LANG[manifest.updateFailed] + name, 0);
-            std::error_code ignored;
-            std::filesystem::remove(part, ignored);
-            request.reset();
-            co_await Wait::Seconds(2);
+            if (run.retrying == 0) UpdateView(LANG[manifest.updating], run.Progress());
+            if (request->IsDone()) break;
+            co_await Wait::NextFrame();
         }
+        std::erase(run.inFlight, request);
+        std::string error = request->Error();
+        if (error.empty() && request->Md5() != expected)
+            error = "the file's MD5 " + request->Md5() + " differs from the manifest's " + expected;
+        if (error.empty()) {
+            std::filesystem::rename(part, path);
+            run.downloaded += request->BytesReceived();
+            co_return;
+        }
+        LogError("Failed to load '" + url + "'.\n" + error);
+        UpdateView(LANG[manifest.updateFailed] + name, 0);
+        std::error_code ignored;
+        std::filesystem::remove(part, ignored);
+        request.reset();
+        ++run.retrying;
+        co_await Wait::Seconds(2);
+        --run.retrying;
     }
 }
 
@@ -424,6 +509,8 @@ void GameManager::DecodeVersionFile(std::string_view content, VersionTable& tabl
         const auto end = content.find('\n');
         std::string_view line = content.substr(0, end);
         content = end == std::string_view::npos ? std::string_view{} : content.substr(end + 1);
+        // A manifest saved on Windows must not put a carriage return into its sizes or digests.
+        if (line.ends_with('\r')) line.remove_suffix(1);
         std::vector<std::string_view> fields;
         for (;;) {
             const auto bar = line.find('|');
@@ -434,7 +521,11 @@ void GameManager::DecodeVersionFile(std::string_view content, VersionTable& tabl
         const std::string name(fields[0]);
         if (table.digests.contains(name)) LogWarning("Same key name:" + name);
         if (fields.size() < 2) continue;
-        if (table.digests.insert_or_assign(name, std::string(fields[1])).second) table.names.push_back(name);
+        // Digests are compared as the lower-case text that MD5File makes, whatever case the manifest's tool wrote.
+        std::string digest(fields[1]);
+        std::transform(digest.begin(), digest.end(), digest.begin(),
+                       [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+        if (table.digests.insert_or_assign(name, std::move(digest)).second) table.names.push_back(name);
         if (fields.size() < 3) continue;
         std::uint64_t size = 0;
         if (!ParseNumber(fields[2], size))

@@ -78,14 +78,18 @@ public:
 private:
     struct Manifest;       // what tells the bundle manifest and the data manifest apart
     struct ManifestCheck;  // one manifest's part of a run of the check
+    struct Downloads;      // one manifest's files being fetched
 
-    // Shows the manifest's step, fetches it and lists the files to fetch; on
-    // failure logs and shows the error and waits 3 s, leaving check.fetched false.
+    // Shows the manifest's step, fetches it (and, with a signing key
+    // configured, its signature) and lists the files to fetch; on failure
+    // logs and shows the error and waits 3 s, leaving check.fetched false.
     platform::Task CheckManifest(const Manifest& manifest, ManifestCheck& check);
     // Fetches each listed file below the manifest's base address into the
-    // cache, retrying every 2 s.
+    // cache, one at a time or "PARALLEL" at once, retrying each every 2 s.
     platform::Task Download(const Manifest& manifest, const ManifestCheck& check, std::uint64_t total,
                             std::uint64_t& downloaded);
+    platform::Task FetchFiles(Downloads& run);  // takes the run's next file until none is left
+    platform::Task FetchFile(Downloads& run, const std::string& name);
 
     std::shared_ptr<PreloadViewData> mViewData;
     int mSceneLoaded = 0;  // subscription while a restart waits for the first scene
