@@ -92,7 +92,8 @@ private:
     platform::Task FetchFile(Downloads& run, const std::string& name);
 
     std::shared_ptr<PreloadViewData> mViewData;
-    int mSceneLoaded = 0;  // subscription while a restart waits for the first scene
+    int mSceneLoaded = 0;      // subscription while a restart waits for the first scene
+    bool mRestarting = false;  // from ExitGame until the boot flow runs again
 };
 
 }  // namespace host

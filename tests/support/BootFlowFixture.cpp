@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <fstream>
+#include <iterator>
 #include <thread>
 
 #include "boot/PreloadView.h"
@@ -12,6 +13,8 @@
 #include "core/AppFacade.h"
 #include "core/Config.h"
 #include "support/GamepackProcess.h"
+#include "platform/base/Strings.h"
+#include "platform/crypto/Ed25519.h"
 #include "platform/ui/Image.h"
 #include "platform/io/PackageReader.h"
 #include "platform/io/PersistentStore.h"
@@ -121,6 +124,17 @@ void BootFlowFixture::Pack(const Files& files) {
     for (auto& [name, bytes] : files) WriteFile(source / name, bytes);
     auto result = GamepackProcess::Run({"archive", source.string(), "-o", (packageDir / "ab.zip").string()});
     ASSERT_EQ(result.status, 0) << result.err;
+}
+
+void BootFlowFixture::Sign(const std::string& folder, const std::string& privateKey) {
+    const auto manifest = site / "content" / folder / (folder == "data" ? "xversion.txt" : "version.txt");
+    std::ifstream in(manifest, std::ios::binary);
+    const std::string text(std::istreambuf_iterator<char>(in), {});
+    WriteFile(manifest.string() + ".sig", platform::ToHex(platform::Ed25519::Sign(privateKey, text)) + "\n");
+}
+
+void BootFlowFixture::TrustKey(const std::string& publicKey) {
+    WriteFile(dataDir / "keys.json", "{\"manifest\": \"" + platform::ToHex(publicKey) + "\"}");
 }
 
 void BootFlowFixture::Cache(const std::string& manifestName, const Files& files) {

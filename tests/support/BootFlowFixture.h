@@ -40,6 +40,12 @@ protected:
     void Pack(const Files& files);
     // Files already in the download cache, with a cached manifest listing them.
     void Cache(const std::string& manifestName, const Files& files);
+    // The published manifest of "android" or "data" gets a signature made
+    // with that private key (raw bytes), as gamepack signs.
+    void Sign(const std::string& folder, const std::string& privateKey);
+    // The data directory's "keys.json" names this public key (raw bytes) as
+    // the manifests' signing key.
+    void TrustKey(const std::string& publicKey);
 
     // Starts a fresh engine on the package, as a new process would.
     void Start(bool markExtracted = true);
