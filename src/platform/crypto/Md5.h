@@ -10,20 +10,20 @@ namespace host::platform {
 // rather than read back afterwards.
 class Md5 {
 public:
-  Md5();
-  ~Md5();
-  Md5(Md5 &&) noexcept;
-  Md5 &operator=(Md5 &&) noexcept;
+    Md5();
+    ~Md5();
+    Md5(Md5&&) noexcept;
+    Md5& operator=(Md5&&) noexcept;
 
-  void Update(std::string_view bytes);
-  // 32 lower-case hexadecimal digits; the digest starts over afterwards.
-  std::string Finish();
+    void Update(std::string_view bytes);
+    // 32 lower-case hexadecimal digits; the digest starts over afterwards.
+    std::string Finish();
 
-  static std::string Of(std::string_view bytes);
+    static std::string Of(std::string_view bytes);
 
 private:
-  struct Context;
-  std::unique_ptr<Context> mContext;
+    struct Context;
+    std::unique_ptr<Context> mContext;
 };
 
-} // namespace host::platform
+}  // namespace host::platform
