@@ -23,6 +23,9 @@ TEST(GamepackCommandLine, BadArgumentsGiveOneLineAndStatusTwo) {
         {"scripts", content, "-o", dir.path() + "/out"},
         {"scripts", content, "--folders", content + "/a.ab", "-o", dir.path() + "/out", "--names", content + "/a.ab"},
         {"scripts", content, "--folders", content + "/a.ab", "-o", dir.path() + "/out", "--key-file", content + "/a.ab"},
+        {"manifest", content, "--sign-key", content + "/a.ab"},
+        {"manifest", content, "-o", dir.path() + "/version.txt", "--sign-key", content + "/a.ab"},
+        {"keygen"},
         {"serve", content, "--port", "65536"},
         {"serve", content, "--port", "eighty"},
     };

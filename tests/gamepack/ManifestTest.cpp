@@ -1,5 +1,7 @@
 #include "support/TestSupport.h"
 #include "support/GamepackProcess.h"
+#include "platform/base/Strings.h"
+#include "platform/crypto/Ed25519.h"
 #include "util/Util.h"
 
 #include <gtest/gtest.h>
@@ -76,6 +78,28 @@ TEST_F(GamepackManifest, WritesTheFileAndLeavesItOut) {
         EXPECT_EQ(Contents(content() + "/list.txt"), printed.out);
     }
     EXPECT_EQ(printed.out, Line("a.ab", "a") + Line("sub/b.txt", "b"));
+}
+
+TEST_F(GamepackManifest, SignsWithAKeyFromKeygenThatOnlyItsOwnerReads) {
+    dir.Write("content/a.ab", "a");
+    const std::string keys = dir.path() + "/publisher";
+    const auto made = GamepackProcess::Run({"keygen", keys});
+    ASSERT_EQ(made.status, 0) << made.err;
+    const auto publicKey = platform::FromHex(platform::TrimBlanks(Contents(keys + ".pub")));
+    ASSERT_TRUE(publicKey && publicKey->size() == 32);
+    EXPECT_EQ(made.out, Contents(keys + ".pub")) << "the public key is printed for the build setting";
+    EXPECT_EQ(fs::status(keys + ".key").permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_EQ(GamepackProcess::Run({"keygen", keys}).status, 2) << "a key pair is never overwritten";
+
+    const std::string manifest = content() + "/version.txt";
+    for (int run = 0; run < 2; ++run) {  // the second run finds the first one's files in the folder
+        const auto signedRun = GamepackProcess::Run({"manifest", content(), "-o", manifest, "--sign-key", keys + ".key"});
+        ASSERT_EQ(signedRun.status, 0) << signedRun.err;
+        EXPECT_EQ(Contents(manifest), Line("a.ab", "a"));
+        const auto signature = platform::FromHex(platform::TrimBlanks(Contents(manifest + ".sig")));
+        ASSERT_TRUE(signature);
+        EXPECT_TRUE(platform::Ed25519::Verify(*publicKey, Contents(manifest), *signature));
+    }
 }
 
 TEST_F(GamepackManifest, FollowsSymbolicLinksToFilesInside) {

@@ -9,6 +9,7 @@
 #include "NameTable.h"
 #include "OutputFile.h"
 #include "Scripts.h"
+#include "Signing.h"
 #include "StaticServer.h"
 #include "UsageError.h"
 #include "core/AppConst.h"
@@ -32,6 +33,7 @@ struct Options {
     std::string output;
     std::string map;
     std::string keyFile;
+    std::string signKey;
     std::string folders;
     std::string names;
     std::string package;
@@ -59,9 +61,15 @@ std::string PassPhrase(const std::string& keyFile, std::string (*built)()) {
 
 void MakeManifest(const Options& o) {
     std::vector<fs::path> outputs;
-    if (!o.output.empty()) outputs.emplace_back(o.output);
+    if (!o.output.empty()) outputs = {o.output, Signing::SignatureOf(o.output)};
+    const std::string privateKey = o.signKey.empty() ? "" : Signing::ReadPrivateKey(o.signKey);
     const auto text = Manifest::Text(ContentTree(o.dir, outputs));
-    if (!o.output.empty()) return OutputFile::Replace(o.output, text);
+    if (!o.output.empty()) {
+        OutputFile::Replace(o.output, text);
+        if (!privateKey.empty())
+            OutputFile::Replace(Signing::SignatureOf(o.output), Signing::Signature(privateKey, text));
+        return;
+    }
     if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() || std::fflush(stdout) != 0)
         throw std::runtime_error("cannot write the manifest to standard output");
 }
@@ -83,6 +91,11 @@ void MakeScripts(const Options& o) {
                          o.package);
 }
 
+void MakeKeyPair(const Options& o) {
+    std::printf("%s\n", Signing::MakeKeyPair(o.output).c_str());
+    std::fflush(stdout);
+}
+
 void Serve(const Options& o) {
     StaticServer server(o.dir, o.host, o.port);
     const auto host = o.host.find(':') == std::string::npos ? o.host : "[" + o.host + "]";
@@ -100,7 +113,14 @@ int main(int argc, char** argv) {
 
     auto* manifest = app.add_subcommand("manifest", "write the version manifest of a content folder");
     manifest->add_option("DIR", o.dir, "content folder")->required()->check(CLI::ExistingDirectory);
-    manifest->add_option("-o,--output", o.output, "manifest file (default: standard output)");
+    auto* manifestOutput = manifest->add_option("-o,--output", o.output, "manifest file (default: standard output)");
+    manifest
+        ->add_option("--sign-key", o.signKey, "private key from gamepack keygen: also write the manifest's signature")
+        ->check(CLI::ExistingFile)
+        ->needs(manifestOutput);
+
+    auto* keygen = app.add_subcommand("keygen", "make the key pair that signs the manifests: NAME.key and NAME.pub");
+    keygen->add_option("NAME", o.output, "path of the key files without their extension")->required();
 
     auto* archive = app.add_subcommand("archive", "pack a folder into the package archive and its name map");
     archive->add_option("DIR", o.dir, "folder to pack, laid out as the download cache")
@@ -149,6 +169,7 @@ int main(int argc, char** argv) {
     }
     try {
         if (*manifest) MakeManifest(o);
+        if (*keygen) MakeKeyPair(o);
         if (*archive) MakeArchive(o);
         if (*bundles) MakeBundles(o);
         if (*scripts) MakeScripts(o);
