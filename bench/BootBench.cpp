@@ -9,6 +9,8 @@
 #include <mutex>
 #include <optional>
 #include <stdexcept>
+#include <utility>
+#include <vector>
 
 #include "core/AppConst.h"
 #include "core/AppFacade.h"
@@ -30,13 +32,21 @@ constexpr double kFrame = 1.0 / 60;
 // fails the benchmark instead of holding it for ever.
 constexpr auto kGiveUp = std::chrono::seconds(120);
 
-// Notes when the boot sends "Startup", and the last error on the way there.
+// Notes when the boot sends "Startup", and the last error on the way there;
+// keeps the lines when asked to.
 class StartupSink final : public platform::LogSink {
 public:
+    explicit StartupSink(bool keepLines) : mKeepLines(keepLines) {}
+
     void Write(platform::LogLevel level, std::string_view message) override {
         const std::lock_guard lock(mMutex);
         if (message == "App Startup...") mStartup = Clock::now();
         if (level == platform::LogLevel::Error) mLastError = message;
+        if (mKeepLines) mLines.emplace_back(message);
+    }
+    std::vector<std::string> TakeLines() {
+        const std::lock_guard lock(mMutex);
+        return std::exchange(mLines, {});
     }
     std::optional<Clock::time_point> Startup() const {
         const std::lock_guard lock(mMutex);
@@ -49,6 +59,8 @@ public:
 
 private:
     mutable std::mutex mMutex;  // the worker thread logs too
+    const bool mKeepLines;
+    std::vector<std::string> mLines;
     std::optional<Clock::time_point> mStartup;
     std::string mLastError = "(none)";
 };
@@ -68,7 +80,7 @@ void ResetConstants() {
 
 }  // namespace
 
-BootBench::BootBench() : mServer(std::make_unique<httplib::Server>()) {
+BootBench::BootBench(std::chrono::milliseconds answerDelay) : mServer(std::make_unique<httplib::Server>()) {
     std::string pattern = (std::filesystem::temp_directory_path() / "host_bench_XXXXXX").string();
     if (!::mkdtemp(pattern.data())) throw std::runtime_error("cannot create " + pattern);
     mDir = pattern;
@@ -90,10 +102,15 @@ BootBench::BootBench() : mServer(std::make_unique<httplib::Server>()) {
     WriteFile(mDir / "package/Setting.xml",
               "<?xml version=\"1.0\"?>\n<settings>\n  <setting version=\"" + std::string(kVersion) +
                   "\" build=\"10\" channel=\"bench\" server=\"" + Url("/config") + "\" />\n</settings>\n");
-    WriteFile(mDir / "site/config" / kVersion / "config.txt", "ASSET#" + Url("/content/") + "\n");
+    ConfigExtra("");
     WriteFile(Bundles() / "version.txt", "");
     WriteFile(mDir / "site/content/data/xversion.txt", "");
     if (!mServer->set_mount_point("/", (mDir / "site").string())) throw std::runtime_error("cannot serve the site");
+    if (answerDelay.count() > 0)
+        mServer->set_pre_routing_handler([answerDelay](const httplib::Request&, httplib::Response&) {
+            std::this_thread::sleep_for(answerDelay);
+            return httplib::Server::HandlerResponse::Unhandled;
+        });
     mThread = std::thread([this] { mServer->listen_after_bind(); });
     // A stop before the accept loop runs would be lost.
     while (!mServer->is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -109,6 +126,10 @@ std::string BootBench::Url(std::string_view path) const {
     return "http://127.0.0.1:" + std::to_string(mPort) + std::string(path);
 }
 
+void BootBench::ConfigExtra(const std::string& lines) {
+    WriteFile(mDir / "site/config" / kVersion / "config.txt", "ASSET#" + Url("/content/") + "\n" + lines);
+}
+
 std::string BootBench::ManifestLine(const std::string& name, std::string_view bytes) {
     return name + "|" + Util::MD5(bytes) + "|" + std::to_string(bytes.size()) + "\n";
 }
@@ -122,12 +143,20 @@ void BootBench::WriteFile(const std::filesystem::path& path, std::string_view by
 
 void BootBench::Sync() { ::sync(); }
 
-double BootBench::Boot() {
+double BootBench::Boot() { return Run(false, nullptr); }
+
+std::vector<BootBench::Frame> BootBench::BootFrames() {
+    std::vector<Frame> frames;
+    Run(true, &frames);
+    return frames;
+}
+
+double BootBench::Run(bool keepLines, std::vector<Frame>* frames) {
     const platform::DeviceFacts saved = platform::Device::Facts();
     platform::Device::SetFacts(mFacts);
     AppFacade::Reset();
     ResetConstants();
-    auto sink = std::make_shared<StartupSink>();
+    auto sink = std::make_shared<StartupSink>(keepLines);
     platform::Log::ClearSinks();
     platform::Log::AddSink(sink);
 
@@ -136,7 +165,13 @@ double BootBench::Boot() {
     {
         platform::Engine engine(std::make_shared<platform::PackageReader>(mFacts.packageRoot));
         if (platform::TemplateLibrary::Of(engine).LoadScene(0))
-            while (!(startup = sink->Startup()) && Clock::now() - start < kGiveUp) engine.RunFrame(kFrame);
+            while (!(startup = sink->Startup()) && Clock::now() - start < kGiveUp) {
+                const auto frameStart = Clock::now();
+                engine.RunFrame(kFrame);
+                if (frames)
+                    frames->push_back({std::chrono::duration<double>(Clock::now() - frameStart).count(),
+                                       sink->TakeLines()});
+            }
     }
 
     AppFacade::Reset();

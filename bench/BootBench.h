@@ -1,10 +1,12 @@
 #pragma once
 
+#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <thread>
+#include <vector>
 
 #include "platform/device/Device.h"
 
@@ -18,12 +20,19 @@ namespace host::bench {
 // in a temporary folder, a package (the demo package's scenes and templates
 // with a "Setting.xml"), extraction already recorded as done, a config that
 // points the content at the site, and the site served by an embedded HTTP
-// server. Both manifests start out empty.
+// server. Both manifests start out empty. The server may wait before each
+// answer, as a distant one would.
 class BootBench {
 public:
     static constexpr const char* kVersion = "1.0";
 
-    BootBench();
+    // One frame of a boot: how long it took and what it logged.
+    struct Frame {
+        double seconds = 0;
+        std::vector<std::string> logged;
+    };
+
+    explicit BootBench(std::chrono::milliseconds answerDelay = {});
     ~BootBench();
     BootBench(const BootBench&) = delete;
     BootBench& operator=(const BootBench&) = delete;
@@ -34,6 +43,9 @@ public:
     std::filesystem::path Bundles() const { return mDir / "site/content/android"; }
     std::filesystem::path CachePath() const { return mDir / "data/cache" / kVersion; }
     std::string Url(std::string_view path) const;
+
+    // Lines added to the config after the content address.
+    void ConfigExtra(const std::string& lines);
 
     // A manifest line for a file with these bytes.
     static std::string ManifestLine(const std::string& name, std::string_view bytes);
@@ -48,8 +60,12 @@ public:
     // start to then. Throws with the last error logged when it does not get
     // there. The console is silent meanwhile.
     double Boot();
+    // The same boot, frame by frame.
+    std::vector<Frame> BootFrames();
 
 private:
+    double Run(bool keepLines, std::vector<Frame>* frames);
+
     std::filesystem::path mDir;
     platform::DeviceFacts mFacts;
     std::unique_ptr<httplib::Server> mServer;

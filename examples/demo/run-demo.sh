@@ -18,8 +18,15 @@ cp -r "$here/package" "$out/package"
 cp -r "$here/content/server/." "$out/server/content/"
 mkdir -p "$out/server/content/android"
 cp -r "$out/bundles/." "$out/server/content/android/"
-"$bin/gamepack" manifest "$out/server/content/android" -o "$out/server/content/android/version.txt"
-"$bin/gamepack" manifest "$out/server/content/data" -o "$out/server/content/data/xversion.txt"
+# Signed with the example's development key, which the host is told to trust
+# through its data directory's keys.json; a real game keeps its private key
+# off the repository and builds its public key in (HOST_MANIFEST_KEY).
+"$bin/gamepack" manifest "$out/server/content/android" -o "$out/server/content/android/version.txt" \
+    --sign-key "$here/keys/dev.key"
+"$bin/gamepack" manifest "$out/server/content/data" -o "$out/server/content/data/xversion.txt" \
+    --sign-key "$here/keys/dev.key"
+mkdir -p "$out/data"
+printf '{"manifest": "%s"}\n' "$(cat "$here/keys/dev.pub")" >"$out/data/keys.json"
 
 "$bin/gamepack" serve "$out/server" --port 0 >"$out/serve.out" 2>"$out/serve.log" &
 server=$!
@@ -37,7 +44,7 @@ cat >"$out/package/Setting.xml" <<XML
   <setting version="$version" build="1" channel="demo" server="${address}config" />
 </settings>
 XML
-printf 'ASSET#%scontent/\nGREETING#hello from the config server\n' "$address" >"$out/server/config/$version/config.txt"
+printf 'ASSET#%scontent/\nPARALLEL#4\nGREETING#hello from the config server\n' "$address" >"$out/server/config/$version/config.txt"
 
 echo "Content served at $address (requests in $out/serve.log)"
 "$bin/gamehost" --package "$out/package" --data "$out/data" --screen 1080x1920 --headless --realtime --seconds 4 --print-tree \

@@ -8,7 +8,6 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <utility>
 
 #include "assets/AssetManager.h"
 #include "boot/PreloadMediator.h"
@@ -91,14 +90,11 @@ constexpr const char* kSignatureSuffix = ".sig";
 
 // Why a manifest's signature does not prove it came from the holder of the
 // configured key; empty when it does.
-std::string SignatureError(std::string_view manifest, std::string_view signatureText) {
-    const auto key = platform::FromHex(AppConst::ManifestKey());
-    if (!key || key->size() != platform::Ed25519::kKeySize)
-        return "the configured manifest key is not 64 hexadecimal digits";
+std::string SignatureError(const std::string& key, std::string_view manifest, std::string_view signatureText) {
     const auto signature = platform::FromHex(platform::TrimBlanks(signatureText));
     if (!signature || signature->size() != platform::Ed25519::kSignatureSize)
         return "its signature is not 128 hexadecimal digits";
-    if (!platform::Ed25519::Verify(*key, manifest, *signature))
+    if (!platform::Ed25519::Verify(key, manifest, *signature))
         return "its signature does not match: the manifest was not signed with the configured key";
     return {};
 }
@@ -229,22 +225,29 @@ void GameManager::RepairGame() {
 
 void GameManager::ExitGame() {
     LogInfo("Exit Game...");
-    if (mSceneLoaded) return;  // the reload already asked for restarts the host once
+    if (mRestarting) return;  // the restart under way serves this call too
+    mRestarting = true;
     auto& engine = GetEngine();
     mSceneLoaded = engine.sceneLoaded.Subscribe(
         [this](const platform::Scene& scene, platform::LoadSceneMode mode) { OnSceneLoaded(scene, mode); });
     if (!platform::TemplateLibrary::Of(engine).LoadScene(0)) {
-        engine.sceneLoaded.Unsubscribe(std::exchange(mSceneLoaded, 0));
+        engine.sceneLoaded.Unsubscribe(mSceneLoaded);
+        mRestarting = false;
         LogError("The first scene cannot be loaded; the game goes on without a restart");
     }
 }
 
 void GameManager::OnSceneLoaded(const platform::Scene&, platform::LoadSceneMode) {
-    GetEngine().sceneLoaded.Unsubscribe(std::exchange(mSceneLoaded, 0));
+    GetEngine().sceneLoaded.Unsubscribe(mSceneLoaded);
     StartTask(RestartGame());
 }
 
 platform::Task GameManager::RestartGame() {
+    // Until the boot flow starts again, or should a step fail.
+    struct Restarting {
+        bool& flag;
+        ~Restarting() { flag = false; }
+    } restarting{mRestarting};
     AppFacade& facade = AppFacade::Instance();
     if (auto* lua = facade.GetManager<LuaManager>()) co_await lua->Restart();
     auto* layers = facade.GetManager<LayerManager>();
@@ -257,6 +260,7 @@ platform::Task GameManager::RestartGame() {
     co_await Wait::NextFrame();
     Util::ClearMemory();
     co_await Wait::NextFrame();
+    mRestarting = false;
     co_await LoadConfig();
 }
 
@@ -392,12 +396,18 @@ platform::Task GameManager::CheckManifest(const Manifest& manifest, ManifestChec
     std::string error = request->Error();
     check.text = request->Text();
     request.reset();
-    if (error.empty() && !AppConst::ManifestKey().empty()) {
-        const std::string signatureUrl = manifest.baseUrl() + manifest.file + kSignatureSuffix + Stamp();
-        auto signature = http.Get(signatureUrl);
-        co_await Wait::For(signature);
-        error = signature->Failed() ? "its signature " + signatureUrl + ": " + signature->Error()
-                                    : SignatureError(check.text, signature->Text());
+    const std::string keyText = AppConst::ManifestKey();
+    if (error.empty() && !keyText.empty()) {
+        const auto key = platform::FromHex(keyText);
+        if (!key || key->size() != platform::Ed25519::kKeySize) {
+            error = "the configured manifest key is not 64 hexadecimal digits";
+        } else {
+            const std::string signatureUrl = manifest.baseUrl() + manifest.file + kSignatureSuffix + Stamp();
+            auto signature = http.Get(signatureUrl);
+            co_await Wait::For(signature);
+            error = signature->Failed() ? "its signature " + signatureUrl + ": " + signature->Error()
+                                        : SignatureError(*key, check.text, signature->Text());
+        }
     }
     check.fetched = error.empty();
     if (!check.fetched) {

@@ -44,31 +44,36 @@ struct FileClose {
     void operator()(std::FILE* file) const { std::fclose(file); }
 };
 
-std::string Escape(CURL* easy, const std::string& text) {
+// libcurl's escaping needs no transfer (its handle argument is ignored).
+std::string Escape(const std::string& text) {
     std::unique_ptr<char, decltype(&curl_free)> escaped(
-        curl_easy_escape(easy, text.data(), static_cast<int>(text.size())), &curl_free);
+        curl_easy_escape(nullptr, text.data(), static_cast<int>(text.size())), &curl_free);
     if (!escaped) throw std::bad_alloc();
     return escaped.get();
 }
 
 }  // namespace
 
-// The libcurl side of one request. The requesting thread configures it, the
-// transfer thread runs it and marks it done, and only then does the
-// requesting thread read its results.
+// One request's transfer. The requesting thread describes it; the transfer
+// thread makes the libcurl side (which takes longer than a frame should
+// give it), runs it and marks it done, and only then does the requesting
+// thread read its results.
 struct HttpClient::Transfer {
-    explicit Transfer(const std::shared_ptr<HttpRequest>& r) : request(r) {}
+    explicit Transfer(const std::shared_ptr<HttpRequest>& r) : request(r), url(r->Url()) {}
 
+    bool Open();  // on the transfer thread
     static std::size_t Receive(char* data, std::size_t size, std::size_t count, void* self);
     bool Write(const char* data, std::size_t size);
     void CloseFile(bool succeeded);
-    void Post(const std::string& body, const std::string& contentType);
     void Finish(CURLcode result);  // on the transfer thread
     void Abandon();                // on the requesting thread
     void Report();                 // on the requesting thread, once done
 
     std::weak_ptr<HttpRequest> request;
-    std::unique_ptr<CURL, EasyCleanup> easy{curl_easy_init()};
+    std::string url;
+    std::optional<std::string> postBody;
+    std::string contentType;
+    std::unique_ptr<CURL, EasyCleanup> easy;
     std::unique_ptr<curl_slist, HeaderListFree> headers;
     std::string body;
     std::string path;  // GetToFile's target; empty for the others
@@ -86,6 +91,36 @@ struct HttpClient::Transfer {
     std::atomic<bool> done{false};
     std::atomic<bool> dropped{false};  // the owner let go: the transfer thread stops it
 };
+
+bool HttpClient::Transfer::Open() {
+    easy.reset(curl_easy_init());
+    if (!easy) {
+        error = "Cannot create an HTTP transfer";
+        return false;
+    }
+    CURL* handle = easy.get();
+    curl_easy_setopt(handle, CURLOPT_URL, url.c_str());
+    curl_easy_setopt(handle, CURLOPT_PRIVATE, this);
+    curl_easy_setopt(handle, CURLOPT_ERRORBUFFER, curlError);
+    curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, &Transfer::Receive);
+    curl_easy_setopt(handle, CURLOPT_WRITEDATA, this);
+    curl_easy_setopt(handle, CURLOPT_PROTOCOLS_STR, kProtocols);
+    curl_easy_setopt(handle, CURLOPT_REDIR_PROTOCOLS_STR, kProtocols);
+    curl_easy_setopt(handle, CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(handle, CURLOPT_MAXREDIRS, kMaxRedirects);
+    curl_easy_setopt(handle, CURLOPT_CONNECTTIMEOUT_MS, kConnectTimeoutMs);
+    curl_easy_setopt(handle, CURLOPT_LOW_SPEED_LIMIT, kLowSpeedBytes);
+    curl_easy_setopt(handle, CURLOPT_LOW_SPEED_TIME, kLowSpeedSeconds);
+    // Other threads of the process must keep their signal handling.
+    curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L);
+    if (postBody) {
+        headers.reset(curl_slist_append(nullptr, ("Content-Type: " + contentType).c_str()));
+        curl_easy_setopt(handle, CURLOPT_HTTPHEADER, headers.get());
+        curl_easy_setopt(handle, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(postBody->size()));
+        curl_easy_setopt(handle, CURLOPT_POSTFIELDS, postBody->c_str());
+    }
+    return true;
+}
 
 std::size_t HttpClient::Transfer::Receive(char* data, std::size_t size, std::size_t count, void* self) {
     auto& transfer = *static_cast<Transfer*>(self);
@@ -123,13 +158,6 @@ void HttpClient::Transfer::CloseFile(bool succeeded) {
     if (file && std::fclose(file.release()) != 0 && succeeded)
         error = "Cannot write " + path + ": " + std::strerror(errno);
     if (succeeded && error.empty()) digest = md5->Finish();
-}
-
-void HttpClient::Transfer::Post(const std::string& postBody, const std::string& contentType) {
-    headers.reset(curl_slist_append(nullptr, ("Content-Type: " + contentType).c_str()));
-    curl_easy_setopt(easy.get(), CURLOPT_HTTPHEADER, headers.get());
-    curl_easy_setopt(easy.get(), CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(postBody.size()));
-    curl_easy_setopt(easy.get(), CURLOPT_COPYPOSTFIELDS, postBody.c_str());
 }
 
 void HttpClient::Transfer::Finish(CURLcode result) {
@@ -198,44 +226,28 @@ std::shared_ptr<HttpRequest> HttpClient::PostForm(std::string url,
         std::string body;
         for (const auto& [name, value] : fields) {
             if (!body.empty()) body += '&';
-            body += Escape(transfer.easy.get(), name) + '=' + Escape(transfer.easy.get(), value);
+            body += Escape(name) + '=' + Escape(value);
         }
-        transfer.Post(body, "application/x-www-form-urlencoded");
+        transfer.postBody = std::move(body);
+        transfer.contentType = "application/x-www-form-urlencoded";
     });
 }
 
 std::shared_ptr<HttpRequest> HttpClient::PostRaw(std::string url, std::string body, std::string contentType) {
     return Start(std::move(url), [&](Transfer& transfer) {
         // A line break would let the value add headers of its own.
-        if (contentType.find_first_of("\r\n") != std::string::npos)
+        if (contentType.find_first_of("\r\n") != std::string::npos) {
             transfer.error = "Invalid content type: line breaks are not allowed";
-        else
-            transfer.Post(body, contentType);
+        } else {
+            transfer.postBody = std::move(body);
+            transfer.contentType = std::move(contentType);
+        }
     });
 }
 
 std::shared_ptr<HttpRequest> HttpClient::Start(std::string url, const std::function<void(Transfer&)>& configure) {
     std::shared_ptr<HttpRequest> request(new HttpRequest(std::move(url)));
     auto transfer = std::make_shared<Transfer>(request);
-    CURL* easy = transfer->easy.get();
-    if (!easy) {
-        request->Complete("Cannot create an HTTP transfer", "");
-        return request;
-    }
-    curl_easy_setopt(easy, CURLOPT_URL, request->Url().c_str());
-    curl_easy_setopt(easy, CURLOPT_PRIVATE, transfer.get());
-    curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, transfer->curlError);
-    curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &Transfer::Receive);
-    curl_easy_setopt(easy, CURLOPT_WRITEDATA, transfer.get());
-    curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, kProtocols);
-    curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, kProtocols);
-    curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(easy, CURLOPT_MAXREDIRS, kMaxRedirects);
-    curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, kConnectTimeoutMs);
-    curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, kLowSpeedBytes);
-    curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, kLowSpeedSeconds);
-    // Other threads of the process must keep their signal handling.
-    curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
     configure(*transfer);
     if (!transfer->error.empty()) {
         request->Complete(std::move(transfer->error), "");
@@ -273,7 +285,7 @@ void HttpClient::Poll() {
 
 void HttpClient::Run() {
     CURLM* multi = mMulti.get();
-    std::vector<std::shared_ptr<Transfer>> running;
+    std::vector<std::shared_ptr<Transfer>> starting, running;
     auto finish = [&](Transfer& transfer, CURLcode result) {
         curl_multi_remove_handle(multi, transfer.easy.get());
         transfer.Finish(result);
@@ -281,17 +293,22 @@ void HttpClient::Run() {
     while (!mStop) {
         {
             const std::lock_guard lock(mMutex);
-            for (auto& transfer : mStarting) {
-                const CURLMcode added = curl_multi_add_handle(multi, transfer->easy.get());
-                if (added == CURLM_OK) {
-                    running.push_back(std::move(transfer));
-                } else {
-                    transfer->error = curl_multi_strerror(added);
-                    transfer->Finish(CURLE_OK);
-                }
-            }
-            mStarting.clear();
+            starting.swap(mStarting);
         }
+        for (auto& transfer : starting) {
+            if (!transfer->Open()) {
+                transfer->Finish(CURLE_OK);
+                continue;
+            }
+            const CURLMcode added = curl_multi_add_handle(multi, transfer->easy.get());
+            if (added == CURLM_OK) {
+                running.push_back(std::move(transfer));
+            } else {
+                transfer->error = curl_multi_strerror(added);
+                transfer->Finish(CURLE_OK);
+            }
+        }
+        starting.clear();
         std::erase_if(running, [&](const std::shared_ptr<Transfer>& transfer) {
             if (!transfer->dropped) return false;
             curl_multi_remove_handle(multi, transfer->easy.get());
