@@ -124,13 +124,13 @@ TEST_F(HttpClientTest, GetToFileStreamsASlowBodyWithARunningCount) {
     const std::string path = downloads.Write("big.ab", "the previous version");
 
     const auto request = client.GetToFile(server.Url("/big.ab"), path);
+    client.Poll();
+    // The first chunk comes 10 ms later: until then the old file stays.
+    EXPECT_EQ(ReadFile(path), "the previous version");
     std::vector<std::uint64_t> counts;
     const auto deadline = std::chrono::steady_clock::now() + 10s;
     while (!request->IsDone() && std::chrono::steady_clock::now() < deadline) {
         client.Poll();
-        if (request->BytesReceived() == 0) {
-            ASSERT_EQ(ReadFile(path), "the previous version");
-        }
         if (counts.empty() || counts.back() != request->BytesReceived()) counts.push_back(request->BytesReceived());
         std::this_thread::sleep_for(1ms);
     }
