@@ -15,6 +15,8 @@
 #include "core/AppConst.h"
 #include "core/AppFacade.h"
 #include "core/Config.h"
+#include "platform/backend/desktop/OffscreenFrame.h"
+#include "platform/backend/desktop/TtfFont.h"
 #include "platform/base/Log.h"
 #include "platform/io/PackageReader.h"
 #include "platform/io/PersistentStore.h"
@@ -163,14 +165,21 @@ double BootBench::Run(bool keepLines, std::vector<Frame>* frames) {
     std::optional<Clock::time_point> startup;
     const auto start = Clock::now();
     {
-        platform::Engine engine(std::make_shared<platform::PackageReader>(mFacts.packageRoot));
+        const auto package = std::make_shared<platform::PackageReader>(mFacts.packageRoot);
+        platform::Engine engine(package);
+        // Frames measured one by one are drawn as well, as the desktop host draws them.
+        std::optional<platform::desktop::OffscreenFrame> screen;
+        if (frames)
+            screen.emplace(mFacts.screenWidth, mFacts.screenHeight,
+                           platform::desktop::TtfFont::FromPackage(*package, "fonts/DejaVuSans.ttf"));
         if (platform::TemplateLibrary::Of(engine).LoadScene(0))
             while (!(startup = sink->Startup()) && Clock::now() - start < kGiveUp) {
                 const auto frameStart = Clock::now();
                 engine.RunFrame(kFrame);
-                if (frames)
-                    frames->push_back({std::chrono::duration<double>(Clock::now() - frameStart).count(),
-                                       sink->TakeLines()});
+                if (!frames) continue;
+                screen->Draw(engine);
+                frames->push_back({std::chrono::duration<double>(Clock::now() - frameStart).count(),
+                                   sink->TakeLines()});
             }
     }
 

@@ -60,7 +60,8 @@ public:
     // start to then. Throws with the last error logged when it does not get
     // there. The console is silent meanwhile.
     double Boot();
-    // The same boot, frame by frame.
+    // The same boot, frame by frame, each frame also drawn offscreen as the
+    // desktop host draws it.
     std::vector<Frame> BootFrames();
 
 private:
