@@ -1,8 +1,11 @@
 // A first boot that downloads 2,000 bundles of 8 KiB from a server on
-// 127.0.0.1, from the engine's start to "Startup", against one curl process
-// fetching the same addresses in the same order on one connection. The boot
-// also reads its settings and fetches its config and both manifests, which
-// curl does not: that is what the host costs on top of the transfers.
+// 127.0.0.1, from the engine's start to "Startup", against curl fetching the
+// same addresses: one at a time on one connection from a server that answers
+// at once, and eight at a time ("PARALLEL" 8 against curl --parallel-max 8)
+// from a server that waits 20 ms before each answer, as a distant one would.
+// The boot also reads its settings and fetches its config and both
+// manifests, which curl does not: that is what the host costs on top of the
+// transfers.
 #include "BootBench.h"
 #include "Ratio.h"
 #include "ScratchFile.h"
@@ -12,6 +15,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <filesystem>
 #include <stdexcept>
 #include <string>
@@ -25,12 +29,15 @@ constexpr std::size_t kFileSize = std::size_t{8} << 10;
 // Measured runs of each side, after an unmeasured one that warms the caches.
 constexpr int kRuns = 5;
 
+using namespace std::chrono_literals;
+
 struct Downloads {
     BootBench boot;
     std::filesystem::path curlOutput = boot.Dir() / "curl";
     std::filesystem::path curlConfig = boot.Dir() / "curl.conf";
 
-    Downloads() {
+    Downloads(std::chrono::milliseconds answerDelay, const std::string& configLines) : boot(answerDelay) {
+        boot.ConfigExtra(configLines);
         const std::string bytes = ScratchFile::RandomBytes(kFiles * kFileSize);
         // The host stamps each address with the time; curl gets a stamp of
         // the same length.
@@ -51,13 +58,18 @@ struct Downloads {
     }
 };
 
-Downloads& Data() {
-    static Downloads downloads;
+Downloads& Nearby() {
+    static Downloads downloads({}, "");
     return downloads;
 }
 
-void BootDownloads(benchmark::State& state) try {
-    auto& data = Data();
+Downloads& Distant() {
+    static Downloads downloads(20ms, "PARALLEL#8\n");
+    return downloads;
+}
+
+void BootDownloads(benchmark::State& state, Downloads& (*site)()) try {
+    auto& data = site();
     const auto boot = [&] {
         std::filesystem::remove_all(data.boot.CachePath());
         return data.boot.Boot();
@@ -68,9 +80,11 @@ void BootDownloads(benchmark::State& state) try {
     state.SkipWithError(e.what());
 }
 
-void CurlDownloads(benchmark::State& state) try {
-    auto& data = Data();
-    const std::vector<std::string> command{"curl", "-s", "--fail", "-K", data.curlConfig.string()};
+void CurlDownloads(benchmark::State& state, Downloads& (*site)(), std::vector<std::string> options) try {
+    auto& data = site();
+    std::vector<std::string> command{"curl", "-s", "--no-progress-meter", "--fail"};
+    command.insert(command.end(), options.begin(), options.end());
+    command.insert(command.end(), {"-K", data.curlConfig.string()});
     const auto fetch = [&] {
         std::filesystem::remove_all(data.curlOutput);
         std::filesystem::create_directories(data.curlOutput);
@@ -82,17 +96,30 @@ void CurlDownloads(benchmark::State& state) try {
     state.SkipWithError(e.what());
 }
 
-BENCHMARK(BootDownloads)
+BENCHMARK_CAPTURE(BootDownloads, nearby, &Nearby)
     ->Name("Boot.Downloads/2000 files 8KiB")
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime()
     ->Iterations(kRuns);
-BENCHMARK(CurlDownloads)
+BENCHMARK_CAPTURE(CurlDownloads, nearby, &Nearby, {})
     ->Name("curl -K/2000 files 8KiB")
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime()
     ->Iterations(kRuns);
 const bool compared = Ratio::Compare("Boot.Downloads/2000 files 8KiB", "curl -K/2000 files 8KiB");
+
+BENCHMARK_CAPTURE(BootDownloads, distant, &Distant)
+    ->Name("Boot.Downloads/2000 files 8KiB 20ms away, PARALLEL 8")
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(kRuns);
+BENCHMARK_CAPTURE(CurlDownloads, distant, &Distant, {"--parallel", "--parallel-max", "8"})
+    ->Name("curl --parallel-max 8/2000 files 8KiB 20ms away")
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(kRuns);
+const bool comparedParallel = Ratio::Compare("Boot.Downloads/2000 files 8KiB 20ms away, PARALLEL 8",
+                                             "curl --parallel-max 8/2000 files 8KiB 20ms away");
 
 }  // namespace
 }  // namespace host::bench
