@@ -61,7 +61,10 @@ std::string Escape(const std::string& text) {
 struct HttpClient::Transfer {
     explicit Transfer(const std::shared_ptr<HttpRequest>& r) : request(r), url(r->Url()) {}
 
-    bool Open();  // on the transfer thread
+    using Easy = std::unique_ptr<CURL, EasyCleanup>;
+    // On the transfer thread, with a handle of an earlier transfer when one
+    // is spare: making a new one costs more than the request itself.
+    bool Open(Easy spare);
     static std::size_t Receive(char* data, std::size_t size, std::size_t count, void* self);
     bool Write(const char* data, std::size_t size);
     void CloseFile(bool succeeded);
@@ -73,7 +76,7 @@ struct HttpClient::Transfer {
     std::string url;
     std::optional<std::string> postBody;
     std::string contentType;
-    std::unique_ptr<CURL, EasyCleanup> easy;
+    Easy easy;
     std::unique_ptr<curl_slist, HeaderListFree> headers;
     std::string body;
     std::string path;  // GetToFile's target; empty for the others
@@ -92,8 +95,8 @@ struct HttpClient::Transfer {
     std::atomic<bool> dropped{false};  // the owner let go: the transfer thread stops it
 };
 
-bool HttpClient::Transfer::Open() {
-    easy.reset(curl_easy_init());
+bool HttpClient::Transfer::Open(Easy spare) {
+    easy = spare ? std::move(spare) : Easy(curl_easy_init());
     if (!easy) {
         error = "Cannot create an HTTP transfer";
         return false;
@@ -167,7 +170,6 @@ void HttpClient::Transfer::Finish(CURLcode result) {
     if (!path.empty()) CloseFile(error.empty() && result == CURLE_OK && code < 400);
     if (error.empty() && result != CURLE_OK) error = curlError[0] ? curlError : curl_easy_strerror(result);
     if (error.empty() && code >= 400) error = "HTTP error " + std::to_string(code);
-    done.store(true, std::memory_order_release);
 }
 
 void HttpClient::Transfer::Abandon() {
@@ -286,9 +288,17 @@ void HttpClient::Poll() {
 void HttpClient::Run() {
     CURLM* multi = mMulti.get();
     std::vector<std::shared_ptr<Transfer>> starting, running;
+    std::vector<Transfer::Easy> spare;
+    // The handle goes back to the spares before the requesting thread may
+    // see the transfer done and let go of it.
     auto finish = [&](Transfer& transfer, CURLcode result) {
         curl_multi_remove_handle(multi, transfer.easy.get());
         transfer.Finish(result);
+        if (transfer.easy) {
+            curl_easy_reset(transfer.easy.get());
+            spare.push_back(std::move(transfer.easy));
+        }
+        transfer.done.store(true, std::memory_order_release);
     };
     while (!mStop) {
         {
@@ -296,8 +306,13 @@ void HttpClient::Run() {
             starting.swap(mStarting);
         }
         for (auto& transfer : starting) {
-            if (!transfer->Open()) {
-                transfer->Finish(CURLE_OK);
+            Transfer::Easy handle;
+            if (!spare.empty()) {
+                handle = std::move(spare.back());
+                spare.pop_back();
+            }
+            if (!transfer->Open(std::move(handle))) {
+                finish(*transfer, CURLE_OK);
                 continue;
             }
             const CURLMcode added = curl_multi_add_handle(multi, transfer->easy.get());
@@ -305,7 +320,7 @@ void HttpClient::Run() {
                 running.push_back(std::move(transfer));
             } else {
                 transfer->error = curl_multi_strerror(added);
-                transfer->Finish(CURLE_OK);
+                finish(*transfer, CURLE_OK);
             }
         }
         starting.clear();
