@@ -414,7 +414,7 @@ void Engine::RunFrame(double dt) {
     mInFrame = true;
     ++mTime.frameCount;
     mTime.unscaledDeltaTime = dt;
-    mTime.deltaTime = dt * mTime.timeScale;
+    mTime.deltaTime = std::min(dt, mTime.maximumDeltaTime) * mTime.timeScale;
     mTime.unscaledTime += dt;
     mTime.time += mTime.deltaTime;
 

@@ -42,6 +42,12 @@ struct FrameTime {
     double unscaledDeltaTime = 0;
     double timeScale = 1;
     double fixedDeltaTime = 0.02;
+    // The longest a frame counts for in game time: after a stall, a
+    // breakpoint or a resume from a pause the game goes on from where it
+    // was instead of running every fixed step and repeating call it missed.
+    // Unscaled time keeps the real length, so it tells how far game time
+    // fell behind.
+    double maximumDeltaTime = 1.0 / 3;
     std::int64_t frameCount = 0;
 };
 
@@ -98,6 +104,7 @@ public:
     void RunFrame(double dt);
     const FrameTime& Time() const { return mTime; }
     void SetTimeScale(double scale) { mTime.timeScale = scale; }
+    void SetMaximumDeltaTime(double seconds) { mTime.maximumDeltaTime = seconds; }
     TweenRunner& Tweens() { return mTweens; }
     // Called once a frame after LateUpdate, when the frame's state is final:
     // a back end draws here.

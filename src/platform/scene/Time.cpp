@@ -17,7 +17,9 @@ HOST_DESCRIBE_STATIC(Time) {
         .StaticProperty("fixedDeltaTime", &Time::FixedDeltaTime)
         .StaticProperty("frameCount", &Time::FrameCount)
         .StaticProperty("timeScale", &Time::TimeScale)
-        .Static<&Time::SetTimeScale>("SetTimeScale");
+        .StaticProperty("maximumDeltaTime", &Time::MaximumDeltaTime)
+        .Static<&Time::SetTimeScale>("SetTimeScale")
+        .Static<&Time::SetMaximumDeltaTime>("SetMaximumDeltaTime");
 }
 
 double Time::DeltaTime() { return Engine::Current().Time().deltaTime; }
@@ -39,6 +41,15 @@ void Time::SetTimeScale(double scale) {
     if (!(scale >= 0 && std::isfinite(scale)))
         throw std::invalid_argument("Time.timeScale must be a finite number, 0 or more");
     Engine::Current().SetTimeScale(scale);
+}
+
+double Time::MaximumDeltaTime() { return Engine::Current().Time().maximumDeltaTime; }
+
+// No limit at all would bring back the catch-up storms it exists to prevent.
+void Time::SetMaximumDeltaTime(double seconds) {
+    if (!(seconds > 0 && std::isfinite(seconds)))
+        throw std::invalid_argument("Time.maximumDeltaTime must be a finite number above 0");
+    Engine::Current().SetMaximumDeltaTime(seconds);
 }
 
 }  // namespace host::platform

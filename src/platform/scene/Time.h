@@ -15,6 +15,8 @@ public:
     static std::int64_t FrameCount();
     static double TimeScale();
     static void SetTimeScale(double scale);  // throws for a negative or endless scale
+    static double MaximumDeltaTime();
+    static void SetMaximumDeltaTime(double seconds);  // throws unless positive and finite
 };
 
 }  // namespace host::platform

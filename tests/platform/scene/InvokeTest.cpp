@@ -40,6 +40,7 @@ TEST_F(InvokeTest, ASingleCallRunsOnce) {
 }
 
 TEST_F(InvokeTest, ALongFrameCatchesUpOnEveryInterval) {
+    engine.SetMaximumDeltaTime(2);
     host.InvokeRepeating(Note(), 0.5, 0.5);
     engine.RunFrame(1.6);
     EXPECT_THAT(times, ElementsAre(1.6, 1.6, 1.6));
@@ -61,6 +62,7 @@ TEST_F(InvokeTest, ACallCanCancelItself) {
             host.CancelInvoke(handle);
         },
         0, 0.1);
+    engine.SetMaximumDeltaTime(1);
     engine.RunFrame(1);  // a long frame would catch up ten times
     Frames(3, 0.1);
     EXPECT_THAT(times, ElementsAre(1.0));

@@ -75,6 +75,33 @@ TEST_F(LifecycleTest, FixedStepsFollowAnAccumulator) {
     EXPECT_THAT(TakeCalls(), ElementsAre("A.Update", "A.LateUpdate"));
 }
 
+TEST_F(LifecycleTest, ALongFrameCountsForAtMostTheMaximumInGameTime) {
+    engine.CreateObject("A").AddComponent<Recorder>();
+    engine.RunFrame(0);
+    EXPECT_NEAR(engine.Time().maximumDeltaTime, 1.0 / 3, 1e-12) << "the default";
+    // Limits that are whole fixed steps, so that no remainder carries over.
+    struct Case {
+        double maximum, dt, timeScale;
+        int steps;
+        double delta;
+    };
+    for (const auto& c : {Case{0.32, 3.0, 1, 16, 0.32}, Case{0.32, 120, 2, 32, 0.64}, Case{0.32, 0.2, 1, 10, 0.2},
+                          Case{5, 3.0, 1, 150, 3.0}}) {
+        SCOPED_TRACE(testing::Message() << c.dt << " s at most " << c.maximum << " s, scale " << c.timeScale);
+        engine.SetMaximumDeltaTime(c.maximum);
+        engine.SetTimeScale(c.timeScale);
+        const FrameTime before = engine.Time();
+        TakeCalls();
+        engine.RunFrame(c.dt);
+        const auto calls = TakeCalls();
+        EXPECT_EQ(std::count(calls.begin(), calls.end(), "A.FixedUpdate"), c.steps);
+        EXPECT_NEAR(engine.Time().deltaTime, c.delta, 1e-9);
+        EXPECT_NEAR(engine.Time().time - before.time, c.delta, 1e-9);
+        EXPECT_EQ(engine.Time().unscaledDeltaTime, c.dt) << "unscaled time keeps the real length";
+        EXPECT_NEAR(engine.Time().unscaledTime - before.unscaledTime, c.dt, 1e-9);
+    }
+}
+
 TEST_F(LifecycleTest, DestroyTakesEffectAtTheEndOfTheFrameWithTheChildren) {
     SceneObject& parent = engine.CreateObject("P");
     SceneObject& child = engine.CreateObject("C", &parent);

@@ -156,6 +156,7 @@ protected:
 };
 
 TEST_F(TaskTest, SecondsEndOnTheFirstFrameAtOrAfterTheirTime) {
+    engine.SetMaximumDeltaTime(5);  // frames as long as asked
     const struct {
         double dt;
         int frames;
@@ -171,6 +172,7 @@ TEST_F(TaskTest, SecondsEndOnTheFirstFrameAtOrAfterTheirTime) {
 }
 
 TEST_F(TaskTest, RealSecondsIgnoreTheTimeScale) {
+    engine.SetMaximumDeltaTime(0.5);
     std::int64_t scaledEnd = -1, realEnd = -1;
     engine.SetTimeScale(0);
     host.StartTask(EndAfter(Wait::Seconds(1), &engine, &scaledEnd));

@@ -85,6 +85,7 @@ TEST_F(TweenTest, ATweenOnADestroyedTargetEndsSilently) {
 }
 
 TEST_F(TweenTest, AKilledTweenStopsWithoutItsCompletion) {
+    engine.SetMaximumDeltaTime(1);  // frames as long as asked
     Tween& fade = group.Fade(0, 1).OnComplete([this] { ++completions; });
     engine.RunFrame(0.5);
     fade.Kill();
