@@ -13,15 +13,14 @@
 //                                (nil for none; for "response nil" a type
 //                                that encodes to "" and decodes to nothing)
 //   encode(type, table)       -> message
-//   decode(type, message [, table]) -> table (the one given, filled), bytes
-//   used pack(message), unpack(packed) -> string saveproto(proto, slot),
-//   loadproto(slot) -> proto: a store of schemas
-//                                shared by every script state of the process,
-//                                slots 0 to 15
+//   decode(type, message [, table]) -> table (the one given, filled), bytes used
+//   pack(message), unpack(packed) -> string
+//   saveproto(proto, slot), loadproto(slot) -> proto: a store of schemas
+//                                shared by every script state of the process, slots 0 to 15
 //   default(type)             -> a table of every field's empty value
 // Integers are Lua numbers: 64-bit values beyond 2^53 arrive as the nearest
 // number, and encoding takes only numbers with an integer value. integer(n)
 // fields take and give numbers with n decimals. Malformed schemas and
 // messages, and values of the wrong kind, raise script errors that name the
 // type and field. Returns the module table; sets no global.
-extern "C" int luaopen_sproto_core(lua_State *L);
+extern "C" int luaopen_sproto_core(lua_State* L);
