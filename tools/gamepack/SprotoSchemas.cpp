@@ -102,8 +102,9 @@ private:
         return mTokens[mNext++];
     }
     void Expect(const char* text) {
-        const Token& token = Take(("'" + std::string(text) + "'").c_str());
-        if (token.text != text) Fail(token.line, "'" + std::string(text) + "' expected, not '" + token.text + "'");
+        const std::string quoted = std::string("'").append(text).append("'");
+        const Token& token = Take(quoted.c_str());
+        if (token.text != text) Fail(token.line, quoted + " expected, not '" + token.text + "'");
     }
     std::string Name(const char* what) {
         const Token& token = Take(what);
