@@ -108,6 +108,16 @@ TEST_F(SprotoLibraryTest, EncodesTheDocumentedExamples) {
     }
 }
 
+// The format's benchmark message takes 130 bytes, 83 packed.
+TEST_F(SprotoLibraryTest, EncodesTheDocumentedBenchmarkToItsSizes) {
+    Run(R"(Book = core.querytype(proto, "Book")
+           book = {person = {
+               {name = "Alice", id = 10000, phone = {{number = "123456789", type = 1}, {number = "87654321", type = 2}}},
+               {name = "Bob", id = 20000, phone = {{number = "01234567890", type = 3}}}}})");
+    EXPECT_EQ(Eval("#core.encode(Book, book) .. ' ' .. #core.pack(core.encode(Book, book))"), "130 83");
+    EXPECT_EQ(Eval("tostring(roundtrip(Book, book))"), "true");
+}
+
 TEST_F(SprotoLibraryTest, IntegersTakeTheirSmallestForm) {
     const struct {
         const char* value;

@@ -59,7 +59,7 @@ TEST(SprotoSchema, RefusesInconsistentSchemas) {
         {"Kinds.child has a key", [](auto& types, auto&) { types[kKinds].fields[6].key = 0; }},
         {"two protocols named 'login'", [](auto&, auto& protocols) { protocols[1].name = "login"; }},
         {"two protocols with the tag 1", [](auto&, auto& protocols) { protocols[2].tag = 1; }},
-        {"names the type index 3", [](auto&, auto& protocols) { protocols[0].response = 3; }},
+        {"names the type index 9", [](auto&, auto& protocols) { protocols[0].response = 9; }},
         {"has both a response and none", [](auto&, auto& protocols) { protocols[0].confirm = true; }},
     };
     for (const auto& c : cases) {

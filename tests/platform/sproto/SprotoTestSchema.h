@@ -39,11 +39,12 @@ inline Field MapOf(Field field, int key) {
     return field;
 }
 
-enum TypeIndex { kData, kKinds, kPerson };
+enum TypeIndex { kData, kKinds, kPerson, kBook, kEntry, kPhone };
 
-// The types of the format's worked examples, Data and Person, and Kinds
-// with a field of every kind; the protocols login (request and response),
-// ping (request, "response nil") and bye (neither).
+// The types of the format's worked examples, Data and Person, and of its
+// benchmark, Book, Entry and Entry.Phone; Kinds with a field of every kind;
+// the protocols login (request and response), ping (request, "response
+// nil") and bye (neither).
 inline Schema ExampleSchema() {
     Type data{"Data",
               {ArrayOf(Scalar("numbers", 0, Kind::Integer)), ArrayOf(Scalar("bools", 1, Kind::Boolean)),
@@ -61,7 +62,14 @@ inline Schema ExampleSchema() {
     Protocol login{"login", 1, kPerson, kData, false};
     Protocol ping{"ping", 2, kKinds, -1, true};
     Protocol bye{"bye", 3, -1, -1, false};
-    return Schema({std::move(data), std::move(kinds), std::move(person)}, {login, ping, bye});
+    Type book{"Book", {ArrayOf(StructOf("person", 0, kEntry))}};
+    Type entry{"Entry",
+               {Scalar("name", 0, Kind::String), Scalar("id", 1, Kind::Integer), Scalar("email", 2, Kind::String),
+                ArrayOf(StructOf("phone", 3, kPhone))}};
+    Type phone{"Entry.Phone", {Scalar("number", 0, Kind::String), Scalar("type", 1, Kind::Integer)}};
+    return Schema(
+        {std::move(data), std::move(kinds), std::move(person), std::move(book), std::move(entry), std::move(phone)},
+        {login, ping, bye});
 }
 
 }  // namespace host::platform::sproto::test
