@@ -35,8 +35,11 @@ test: deps build/test/build.ninja build/tsan/build.ninja
 bench: release
 	build/release/host_bench
 
-# libFuzzer on the bundle reader for a minute; not part of `make test`. The
-# corpus starts from a bundle with one asset of every kind and grows across runs.
+# libFuzzer on the bundle reader and on the sproto decoder, FUZZ_SECONDS each;
+# not part of `make test`. The bundle corpus starts from a bundle with one
+# asset of every kind, the sproto corpus from a schema and a message with every
+# field; both grow across runs.
+FUZZ_SECONDS ?= 60
 FUZZ_FLAGS = -std=c++20 -g -O1 -Isrc -fsanitize=address,undefined -fno-sanitize-recover=undefined
 BUNDLE_SOURCES = src/platform/bundle/BundleFile.cpp src/platform/bundle/BundleManifest.cpp src/platform/base/Log.cpp
 
@@ -48,7 +51,20 @@ build/fuzz/BundleFileSeed: fuzz/BundleFileSeed.cpp src/platform/bundle/BundleWri
 	@mkdir -p build/fuzz
 	clang++ $(FUZZ_FLAGS) fuzz/BundleFileSeed.cpp src/platform/bundle/BundleWriter.cpp $(BUNDLE_SOURCES) -o $@
 
-fuzz: build/fuzz/BundleFileFuzz build/fuzz/BundleFileSeed
-	@mkdir -p build/fuzz/corpus
+SPROTO_SOURCES = src/platform/sproto/SprotoWire.cpp src/platform/sproto/SprotoSchema.cpp src/platform/sproto/SprotoCodec.cpp
+SPROTO_HEADERS = $(wildcard src/platform/sproto/Sproto*.h) tests/platform/sproto/SprotoTestSchema.h
+
+build/fuzz/SprotoDecodeFuzz: fuzz/SprotoDecodeFuzz.cpp $(SPROTO_SOURCES) $(SPROTO_HEADERS) | deps
+	@mkdir -p build/fuzz
+	clang++ $(FUZZ_FLAGS) -Itests -fsanitize=fuzzer fuzz/SprotoDecodeFuzz.cpp $(SPROTO_SOURCES) -o $@
+
+build/fuzz/SprotoDecodeSeed: fuzz/SprotoDecodeSeed.cpp $(SPROTO_SOURCES) $(SPROTO_HEADERS) | deps
+	@mkdir -p build/fuzz
+	clang++ $(FUZZ_FLAGS) -Itests fuzz/SprotoDecodeSeed.cpp $(SPROTO_SOURCES) -o $@
+
+fuzz: build/fuzz/BundleFileFuzz build/fuzz/BundleFileSeed build/fuzz/SprotoDecodeFuzz build/fuzz/SprotoDecodeSeed
+	@mkdir -p build/fuzz/corpus build/fuzz/sproto-corpus
 	build/fuzz/BundleFileSeed build/fuzz/corpus/seed.ab
-	build/fuzz/BundleFileFuzz -max_total_time=60 build/fuzz/corpus
+	build/fuzz/BundleFileFuzz -max_total_time=$(FUZZ_SECONDS) build/fuzz/corpus
+	build/fuzz/SprotoDecodeSeed build/fuzz/sproto-corpus
+	build/fuzz/SprotoDecodeFuzz -max_total_time=$(FUZZ_SECONDS) build/fuzz/sproto-corpus
