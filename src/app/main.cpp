@@ -64,6 +64,14 @@ std::string DefaultDataDir() {
     return home ? std::string(home) + "/.local/share/gamehost" : "gamehost-data";
 }
 
+// CLI11's own range check prints the largest double in full.
+const CLI::Validator kAboveZero(
+    [](std::string& text) {
+        double value = 0;
+        return CLI::detail::lexical_cast(text, value) && value > 0 ? std::string() : "must be above 0, got " + text;
+    },
+    "> 0");
+
 [[noreturn]] void Fail(const std::string& reason) {
     std::fprintf(stderr, "gamehost: %s\n", reason.c_str());
     std::exit(1);
@@ -140,11 +148,11 @@ int main(int argc, char** argv) {
     app.add_option("--package-id", o.packageId, "application package identifier")->capture_default_str();
     app.add_flag("--headless", o.headless, "run without a window even when there is a display");
     app.add_option("--screenshot", o.screenshot, "write the last frame to this PNG file when the run ends");
-    auto* frames = app.add_option("--frames", o.frames, "stop after this many frames")->check(CLI::PositiveNumber);
-    auto* seconds = app.add_option("--seconds", o.seconds, "stop after this much time")->check(CLI::PositiveNumber);
+    auto* frames = app.add_option("--frames", o.frames, "stop after this many frames")->check(kAboveZero);
+    auto* seconds = app.add_option("--seconds", o.seconds, "stop after this much time")->check(kAboveZero);
     frames->excludes(seconds);
     app.add_option("--frame-time", o.frameTime, "seconds per frame on the virtual clock")
-        ->check(CLI::PositiveNumber)
+        ->check(kAboveZero)
         ->capture_default_str();
     app.add_flag("--realtime", o.realtime, "run on the real clock at the requested frame rate");
     app.add_option("--log-level", o.logLevel, "lowest level logged: info, warning or error")->capture_default_str();
