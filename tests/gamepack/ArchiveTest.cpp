@@ -7,6 +7,8 @@
 #include <zip.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -125,6 +127,20 @@ TEST_F(GamepackArchive, PacksUnderTheCacheNames) {
     for (const auto& entry : entries) names.push_back(entry.name);
     EXPECT_TRUE(std::is_sorted(names.begin(), names.end()));
     ExpectRestores(entries, ReadMap(out() + "/map.txt"), passPhrase);
+}
+
+TEST_F(GamepackArchive, TheSameContentGivesTheSameBytesWhenAndWhereverPacked) {
+    const std::vector<std::string> pack{"archive", content(), "-o", out() + "/ab.zip", "--key-file", keyFile};
+    ASSERT_EQ(GamepackProcess::Run(pack).status, 0);
+    const std::string first = Contents(out() + "/ab.zip");
+    // Later, with the files touched since and in another time zone.
+    for (const auto& [name, bytes] : files)
+        fs::last_write_time(content() + "/" + name, fs::file_time_type::clock::now() - std::chrono::hours(24 * 400));
+    setenv("TZ", "Pacific/Kiritimati", 1);
+    const auto repacked = GamepackProcess::Run(pack);
+    unsetenv("TZ");
+    ASSERT_EQ(repacked.status, 0) << repacked.err;
+    EXPECT_TRUE(Contents(out() + "/ab.zip") == first);
 }
 
 TEST_F(GamepackArchive, RenamedEntriesNeedTheMap) {

@@ -13,6 +13,13 @@
 namespace host::gamepack {
 namespace {
 
+// Every entry carries the same time, the earliest a zip can hold (1980-01-01
+// 00:00, in the DOS fields themselves, so no time zone enters): the archive
+// depends on its content only, and a rebuild without a change gives the
+// same bytes and the same manifest digest.
+constexpr zip_uint16_t kEntryTime = 0;
+constexpr zip_uint16_t kEntryDate = (0 << 9) | (1 << 5) | 1;
+
 [[noreturn]] void Fail(const std::filesystem::path& path, const std::string& reason) {
     throw std::runtime_error("cannot write " + path.string() + ": " + reason);
 }
@@ -48,7 +55,8 @@ void Archive::Write(const ContentTree& tree, const std::filesystem::path& archiv
         // Left to choose, libzip stores what deflating would not shrink, an
         // empty file among them, with compressed size 0; the host stops
         // unpacking at such an entry. Deflate is always at least 2 bytes.
-        if (zip_set_file_compression(archive.get(), index, ZIP_CM_DEFLATE, 0) != 0)
+        if (zip_set_file_compression(archive.get(), index, ZIP_CM_DEFLATE, 0) != 0 ||
+            zip_file_set_dostime(archive.get(), index, kEntryTime, kEntryDate, 0) != 0)
             Fail(archivePath, file.name + ": " + zip_strerror(archive.get()));
         if (!map.empty()) map += '\n';
         map += file.name + "|" + name;

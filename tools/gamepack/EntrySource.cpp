@@ -134,8 +134,7 @@ zip_int64_t EntrySource::Stat(zip_stat_t* stat) {
     constexpr auto block = CipherTransform::BlockSize;
     // Enciphering always pads: one to sixteen bytes up to a whole block.
     stat->size = mPassPhrase ? (mFile.size / block + 1) * block : mFile.size;
-    stat->mtime = facts.st_mtime;
-    stat->valid |= ZIP_STAT_SIZE | ZIP_STAT_MTIME;
+    stat->valid |= ZIP_STAT_SIZE;
     return sizeof(zip_stat_t);
 }
 
