@@ -114,6 +114,28 @@ TEST_F(GamepackScripts, LuaJitRunsTheBytecodeAndNamesTheScriptInErrors) {
     EXPECT_THAT(Shell("luajit -e 'dofile(\"" + module + "\").fail()'"), HasSubstr("a/b/c.lua:3: boom"));
 }
 
+// LuaJIT hashes strings with a seed of its own in every process, and it
+// writes table constants in hash order: without a canonical order, a few
+// runs over the same tables differ.
+TEST_F(GamepackScripts, TheSameScriptsGiveTheSameBytesInEveryRunAndStillRun) {
+    std::string tables = "local t = {";
+    for (int i = 0; i < 40; ++i) tables += "key" + std::to_string(i) + " = " + std::to_string(i) + ", ";
+    tables += "[1.5] = 'half', [true] = false, 'first', 'second'}\n";
+    tables += "local sum = 0\nfor k, v in pairs(t) do if type(v) == 'number' then sum = sum + v end end\n";
+    tables += "print(sum, t[1.5], t[true], t[1], t[2], t.key39)\n";
+    Source("main.lua", tables);
+    std::string first;
+    for (int run = 0; run < 6; ++run) {
+        ASSERT_EQ(Run().status, 0);
+        const auto bytecode = Asset("lua64_main.ab", "main.lua.bytes");
+        ASSERT_TRUE(bytecode);
+        if (run == 0) first = *bytecode;
+        EXPECT_TRUE(*bytecode == first) << "run " << run;
+    }
+    const auto main = temp->Write("main.bc", first);
+    EXPECT_EQ(Shell("luajit " + main), "780\thalf\tfalse\tfirst\tsecond\t39\n");
+}
+
 TEST_F(GamepackScripts, TheHostsLoaderReadsWhatGamepackWrote) {
     temp->Write("assets/ui/empty.txt", "");
     ASSERT_EQ(GamepackProcess::Run({"bundles", temp->path() + "/assets", "--folders", temp->path() + "/folders.txt",

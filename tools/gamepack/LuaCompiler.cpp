@@ -1,5 +1,7 @@
 #include "LuaCompiler.h"
 
+#include "Bytecode.h"
+
 #include <lua.hpp>
 
 #include <new>
@@ -30,10 +32,18 @@ std::string LuaCompiler::Compile(std::string_view source, const std::string& nam
         lua_pop(mState, 1);
         throw std::runtime_error(message);
     }
-    std::string bytecode;
-    const int status = lua_dump(mState, Append, &bytecode);
+    std::string dump;
+    const int status = lua_dump(mState, Append, &dump);
     lua_pop(mState, 1);
     if (status != 0) throw std::runtime_error(name + ": cannot write its bytecode");
+    std::string bytecode = Bytecode::Canonical(dump);
+    // The rewrite must give bytecode that LuaJIT still takes.
+    if (luaL_loadbuffer(mState, bytecode.data(), bytecode.size(), chunkName.c_str()) != 0) {
+        const std::string message = lua_tostring(mState, -1);
+        lua_pop(mState, 1);
+        throw std::logic_error(name + ": the canonical bytecode does not load: " + message);
+    }
+    lua_pop(mState, 1);
     return bytecode;
 }
 

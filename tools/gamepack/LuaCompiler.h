@@ -9,7 +9,7 @@ namespace host::gamepack {
 
 // Compiles Lua source into LuaJIT bytecode for this machine's LuaJIT, with
 // the debug information kept so that error messages and tracebacks name the
-// script's file and line.
+// script's file and line, in a form that depends on the source only.
 class LuaCompiler {
 public:
     LuaCompiler();
