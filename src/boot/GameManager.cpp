@@ -61,7 +61,8 @@ struct GameManager::Manifest {
     // Where its files are served; read at each use, as a restart refills the
     // config table it comes from.
     std::string (*baseUrl)();
-    const char* file;  // the same name on the server and in the cache
+    const char* setting;  // the config key that gives the base address
+    const char* file;     // the same name on the server and in the cache
     const char* checkLog;
     const char* checkFailureLog;
     LangText checking, checkFailed, updating, updateFailed;
@@ -112,6 +113,19 @@ bool ParseNumber(std::string_view text, T& value) {
     if (text.empty() || error != std::errc() || end != text.data() + text.size()) return false;
     value = parsed;
     return true;
+}
+
+// A word on the config's address setting when it cannot be right, for the
+// log line of a failed manifest: an absent "ASSET" makes every address a
+// bare "android/...". "DATA" falls back on "ASSET" when absent.
+std::string SettingProblem(std::string_view key) {
+    auto setting = Config::dict.find(key);
+    if (setting == Config::dict.end() && key == "DATA") return SettingProblem("ASSET");
+    if (setting == Config::dict.end())
+        return " (config.txt has no \"" + std::string(key) + "\": the content server's address, ending in \"/\")";
+    if (!setting->second.ends_with('/'))
+        return " (\"" + std::string(key) + "\" in config.txt does not end in \"/\": \"" + setting->second + "\")";
+    return {};
 }
 
 // "PARALLEL" in the config: how many files are fetched at once; one when
@@ -343,6 +357,7 @@ platform::Task GameManager::ExtractFile() {
 
 platform::Task GameManager::CheckVersion() {
     static constexpr Manifest bundles{.baseUrl = &AppConst::AssetBundleURI,
+                                      .setting = "ASSET",
                                       .file = AppConst::VerionName,
                                       .checkLog = "check game version: ",
                                       .checkFailureLog = "Failed to load version file: ",
@@ -351,6 +366,7 @@ platform::Task GameManager::CheckVersion() {
                                       .updating = UPDATE_FILE,
                                       .updateFailed = UPDATE_FILE_FAILED};
     static constexpr Manifest data{.baseUrl = &AppConst::DataURI,
+                                   .setting = "DATA",
                                    .file = AppConst::XVersionName,
                                    .checkLog = "check data version: ",
                                    .checkFailureLog = "Failed to load data version file: ",
@@ -411,7 +427,7 @@ platform::Task GameManager::CheckManifest(const Manifest& manifest, ManifestChec
     }
     check.fetched = error.empty();
     if (!check.fetched) {
-        LogError(manifest.checkFailureLog + url + "\n" + error);
+        LogError(manifest.checkFailureLog + url + "\n" + error + SettingProblem(manifest.setting));
         UpdateView(LANG[manifest.checkFailed] + error, 0);
         co_await Wait::Seconds(3);
         co_return;

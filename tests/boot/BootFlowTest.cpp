@@ -152,6 +152,33 @@ TEST_F(BootFlow, EachManifestFailsAndUpdatesWithItsOwnTexts) {
     }
 }
 
+// A manifest that cannot be fetched because of the config's address setting
+// says which setting, on every retry.
+TEST_F(BootFlow, AFailedManifestNamesAMissingOrMalformedAddressSetting) {
+    struct Case {
+        std::string config, failure, named;
+    };
+    const std::vector<Case> cases{
+        {"", "Failed to load version file: ", "(config.txt has no \"ASSET\": the content server's address"},
+        {"ASSET#" + base + "/content", "Failed to load version file: ",
+         "(\"ASSET\" in config.txt does not end in \"/\": \"" + base + "/content\")"},
+        {ContentConfig("DATA#" + base + "/nowhere\n"), "Failed to load data version file: ",
+         "(\"DATA\" in config.txt does not end in \"/\""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.config);
+        WriteConfig(c.config);
+        Start();
+        const auto named = [&] {
+            for (const auto& line : (*log)->Texts())
+                if (line.starts_with(c.failure) && line.find(c.named) != std::string::npos) return true;
+            return false;
+        };
+        EXPECT_TRUE(RunUntil(named, 100));
+        EXPECT_FALSE(StartedUp());
+    }
+}
+
 TEST_F(BootFlow, TheConfigStepRetriesEveryThreeSeconds) {
     server->Script("/config/1.0/config.txt", {Behaviour::Fail(404), Behaviour::Fail(404)});
     Start();
