@@ -5,6 +5,7 @@
 #include <cctype>
 #include <charconv>
 #include <chrono>
+#include <exception>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -99,7 +100,6 @@ std::string SignatureError(const std::string& key, std::string_view manifest, st
         return "its signature does not match: the manifest was not signed with the configured key";
     return {};
 }
-
 
 std::string Stamp() { return "?r=" + std::to_string(Util::GetTime()); }
 
@@ -450,7 +450,8 @@ struct GameManager::Downloads {
     std::size_t next = 0;       // the next file to take
     std::vector<std::shared_ptr<const platform::HttpRequest>> inFlight;
     int retrying = 0;
-    int fetchers = 0;  // running fetch tasks besides the caller's
+    int fetchers = 0;               // running fetch tasks besides the caller's
+    std::exception_ptr failure;     // what stopped a fetch task, for the caller to raise
 
     float Progress() const {
         std::uint64_t bytes = downloaded;
@@ -472,15 +473,21 @@ platform::Task GameManager::Download(const Manifest& manifest, const ManifestChe
     for (std::size_t i = 0; i < parallel; ++i) {
         ++run.fetchers;
         StartTask([](GameManager& self, Downloads& shared) -> platform::Task {
-            co_await self.FetchFiles(shared);
+            try {
+                co_await self.FetchFiles(shared);
+            } catch (...) {
+                shared.failure = std::current_exception();
+            }
             --shared.fetchers;
         }(*this, run));
     }
     while (run.fetchers > 0) co_await Wait::NextFrame();
+    // As the single fetcher's would: the manifest must not be written.
+    if (run.failure) std::rethrow_exception(run.failure);
 }
 
 platform::Task GameManager::FetchFiles(Downloads& run) {
-    while (run.next < run.check.files.size()) co_await FetchFile(run, run.check.files[run.next++]);
+    while (!run.failure && run.next < run.check.files.size()) co_await FetchFile(run, run.check.files[run.next++]);
 }
 
 platform::Task GameManager::FetchFile(Downloads& run, const std::string& name) {

@@ -76,6 +76,19 @@ TEST_F(ParallelDownload, AFailedFileIsRetriedAfterTwoSecondsWhileTheOthersGoOn) 
     EXPECT_EQ(Logged("Failed to load '"), 1);
 }
 
+// A file that cannot take its place in the cache (a folder is in the way)
+// stops the update as it does one file at a time: the manifest is not written.
+TEST_F(ParallelDownload, AFetcherThatFailsStopsTheUpdateBeforeTheManifest) {
+    WriteConfig(ContentConfig("PARALLEL#3\n"));
+    const Files bundles = SlowBundles(6);
+    Publish("android", bundles);
+    std::filesystem::create_directories(CachePath() / "b2.ab" / "in the way");
+    Start();
+    EXPECT_FALSE(RunUntil([&] { return StartedUp(); }, 200));
+    EXPECT_EQ(Logged("Task of GameManager on Main failed: filesystem error: cannot rename"), 1);
+    EXPECT_NE(CachedFile("version.txt"), Manifest(bundles));
+}
+
 TEST_F(ParallelDownload, AValueThatIsNotACountFetchesOneAtATime) {
     WriteConfig(ContentConfig("PARALLEL#many\n"));
     Publish("android", SlowBundles(3));
