@@ -8,6 +8,7 @@
 #include "core/AppFacade.h"
 #include "platform/lua/StructLibrary.h"
 #include "platform/lua/TypeBuilder.h"
+#include "platform/pb/PbLibrary.h"
 #include "script/LuaConst.h"
 
 extern "C" {
@@ -33,8 +34,8 @@ platform::lua::LuaState::FileLoader LuaManager::InitLoader() {
 
 void LuaManager::OpenLibs() {
     auto& state = *luaState;
-    // luaopen_sproto_core and luaopen_pb open here, first, once those
-    // modules exist.
+    // luaopen_sproto_core opens here, first, once that module exists.
+    state.OpenLibrary("pb", &luaopen_pb);
     state.OpenLibrary("struct", &luaopen_struct);
     state.OpenLibrary("lpeg", &luaopen_lpeg);
     if (LuaConst::openLuaSocket) {
