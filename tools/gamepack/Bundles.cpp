@@ -11,6 +11,7 @@
 #include "MediaInfo.h"
 #include "OutputFile.h"
 #include "Progress.h"
+#include "ProtoSchemas.h"
 #include "assets/BundleNames.h"
 #include "platform/base/Files.h"
 #include "platform/bundle/BundleManifest.h"
@@ -150,6 +151,8 @@ public:
                                  {0.5f, 0.5f});
         } else if (IsSound(extension)) {
             bundle.AddAudioClip(file.name, bytes, MediaInfo::SoundLength(bytes, file.name));
+        } else if (extension == ".proto") {
+            bundle.AddText(ProtoSchemas::AssetName(file.name), ProtoSchemas::Compile(file));
         } else {
             bundle.AddText(file.name, bytes);
         }
