@@ -189,6 +189,8 @@ TEST_F(ScriptHostTest, TheNativeModulesAreThere) {
         clock = type(require("socket.core").gettime())
         encoded = (require("mime.core").b64("hi"))
         packed = struct.size(">I2") .. " " .. struct.unpack("<I2", struct.pack("<I2", 258))
+        local pb = require("pb")
+        protobuf = tostring(pb.type("game.Nothing")) .. " " .. tostring(pb.load(""))
     )"}});
     EXPECT_EQ(Global("json"), "[1,2]");
     EXPECT_EQ(Global("bad"), "nil");
@@ -196,6 +198,7 @@ TEST_F(ScriptHostTest, TheNativeModulesAreThere) {
     EXPECT_EQ(Global("clock"), "number");
     EXPECT_EQ(Global("encoded"), "aGk=");
     EXPECT_EQ(Global("packed"), "2 258");
+    EXPECT_EQ(Global("protobuf"), "nil true");
 }
 
 // The classes the script host registers for the game's scripts. Those the
