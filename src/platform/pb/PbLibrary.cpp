@@ -1,13 +1,18 @@
 #include "platform/pb/PbLibrary.h"
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <exception>
+#include <memory>
 #include <new>
 #include <string>
+
+#include <google/protobuf/arena.h>
+#include <google/protobuf/io/zero_copy_stream_impl_lite.h>
 
 #include "platform/pb/PbSchema.h"
 
@@ -28,13 +33,44 @@ constexpr int kMaxDepth = 100;
 // Every integer up to this magnitude is a double.
 constexpr uint64_t kExactDoubles = uint64_t{1} << 53;
 
+// Bytes of the arena's first block, kept across calls.
+constexpr size_t kArenaBlock = 64 * 1024;
+
 struct Library {
-    explicit Library(lua_State* L) : schema(L) {}
+    explicit Library(lua_State* L) : schema(L), block(new char[kArenaBlock]), arena(ArenaOptions(block.get())) {}
+
+    static gpb::ArenaOptions ArenaOptions(char* block) {
+        gpb::ArenaOptions options;
+        options.initial_block = block;
+        options.initial_block_size = kArenaBlock;
+        return options;
+    }
+
     Schema schema;
     EnumMode enums = EnumMode::Name;
     Int64Mode int64s = Int64Mode::Number;
     DefaultsMode defaults = DefaultsMode::Auto;
     std::string bytes;  // the last encoded message; its capacity is kept
+    std::unique_ptr<char[]> block;
+    // Each call's message lives here: making it there and dropping it all at
+    // once costs less than clearing a kept one field by field.
+    gpb::Arena arena;
+};
+
+// A message of the type on the library's arena, gone with the object.
+class CallMessage {
+public:
+    CallMessage(Library& library, const TypeInfo& type)
+        : mArena(library.arena), mMessage(type.prototype->New(&mArena)) {}
+    ~CallMessage() { mArena.Reset(); }
+    CallMessage(const CallMessage&) = delete;
+    CallMessage& operator=(const CallMessage&) = delete;
+
+    gpb::Message& operator*() const { return *mMessage; }
+
+private:
+    gpb::Arena& mArena;
+    gpb::Message* mMessage;
 };
 
 Library& Of(lua_State* L) { return *static_cast<Library*>(lua_touserdata(L, lua_upvalueindex(1))); }
@@ -99,7 +135,7 @@ bool ParseIntegerString(const char* s, size_t length, bool& negative, uint64_t& 
     return true;
 }
 
-// The value at `index` as an integer of `bits` bits, in two's complement.
+// The value at `index` as an integer of `bits` bits (32 or 64), in two's complement.
 uint64_t ToInteger(lua_State* L, const FieldDescriptor* field, int index, bool isSigned, int bits) {
     if (lua_type(L, index) == LUA_TSTRING) {
         size_t length = 0;
@@ -119,7 +155,7 @@ uint64_t ToInteger(lua_State* L, const FieldDescriptor* field, int index, bool i
     if (!lua_isnumber(L, index)) WrongKind(L, field, "number", index);
     const double n = lua_tonumber(L, index);
     if (n != std::trunc(n)) Fail(field, "number has no integer representation");
-    const double top = std::ldexp(1.0, isSigned ? bits - 1 : bits);
+    const double top = bits == 64 ? (isSigned ? 0x1p63 : 0x1p64) : (isSigned ? 0x1p31 : 0x1p32);
     if (n >= top || n < (isSigned ? -top : 0.0)) Fail(field, "integer out of range");
     return isSigned ? static_cast<uint64_t>(static_cast<int64_t>(n)) : static_cast<uint64_t>(n);
 }
@@ -176,7 +212,7 @@ private:
     // One value: set, or added to a repeated field.
     void Value(const FieldInfo& field, const Reflection* r, gpb::Message& m, int value, bool add, int depth) {
         const FieldDescriptor* f = field.descriptor;
-        switch (f->cpp_type()) {
+        switch (field.kind) {
         case FieldDescriptor::CPPTYPE_INT32: {
             const auto v = static_cast<int32_t>(ToInteger(L, f, value, true, 32));
             return add ? r->AddInt32(&m, f, v) : r->SetInt32(&m, f, v);
@@ -323,7 +359,7 @@ private:
     void Value(const FieldInfo& field, const Reflection* r, const gpb::Message& m, int index) {
         const FieldDescriptor* f = field.descriptor;
         const bool one = index < 0;
-        switch (f->cpp_type()) {
+        switch (field.kind) {
         case FieldDescriptor::CPPTYPE_INT32:
             return lua_pushnumber(L, one ? r->GetInt32(m, f) : r->GetRepeatedInt32(m, f, index));
         case FieldDescriptor::CPPTYPE_UINT32:
@@ -351,7 +387,7 @@ private:
         case FieldDescriptor::CPPTYPE_MESSAGE: {
             auto& factory = mLibrary.schema.Factory();
             const gpb::Message& sub = one ? r->GetMessage(m, f, &factory) : r->GetRepeatedMessage(m, f, index);
-            lua_newtable(L);
+            lua_createtable(L, 0, static_cast<int>(field.message->fields.size()));
             return Message(*field.message, sub, lua_gettop(L));
         }
         }
@@ -387,8 +423,8 @@ int Encode(lua_State* L) {
     lua_settop(L, 2);
     library.schema.PushSession(L);
     TypeInfo* type = CheckType(L, library.schema, 3, 1);
-    gpb::Message& message = *type->scratch;
-    message.Clear();
+    const CallMessage call(library, *type);
+    gpb::Message& message = *call;
     Encoder(L, library, 3).Message(*type, message, 2, 0);
     LogCapture capture;
     library.bytes.clear();
@@ -404,16 +440,18 @@ int Decode(lua_State* L) {
     const char* data = luaL_optlstring(L, 2, "", &length);
     if (!lua_isnoneornil(L, 3)) luaL_checktype(L, 3, LUA_TTABLE);
     lua_settop(L, 3);
-    if (lua_isnil(L, 3)) {
-        lua_newtable(L);
-        lua_replace(L, 3);
-    }
     library.schema.PushSession(L);
     TypeInfo* type = CheckType(L, library.schema, 4, 1);
-    gpb::Message& message = *type->scratch;
+    if (lua_isnil(L, 3)) {
+        lua_createtable(L, 0, static_cast<int>(type->fields.size()));
+        lua_replace(L, 3);
+    }
+    const CallMessage call(library, *type);
+    gpb::Message& message = *call;
     {
         LogCapture capture;
-        if (length > INT_MAX || !message.ParsePartialFromArray(data, static_cast<int>(length)))
+        gpb::io::ArrayInputStream input(data, static_cast<int>(std::min<size_t>(length, INT_MAX)));
+        if (length > INT_MAX || !message.MergePartialFromBoundedZeroCopyStream(&input, static_cast<int>(length)))
             throw PbError("malformed message of type '" + type->descriptor->full_name() + "'" +
                           (capture.text.empty() ? "" : ": " + capture.text));
     }
@@ -613,6 +651,7 @@ constexpr luaL_Reg kFunctions[] = {
 };
 
 int Open(lua_State* L) {
+    RouteLibprotobufLog();
     lua_createtable(L, 0, static_cast<int>(std::size(kFunctions)));
     void* block = lua_newuserdata(L, sizeof(Library));
     new (block) Library(L);

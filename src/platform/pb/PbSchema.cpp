@@ -47,9 +47,13 @@ void ForEachType(const gpb::FileDescriptor* file, const Visit& visit) {
 
 }  // namespace
 
-LogCapture::LogCapture() : mOuter(gCapture) {
+void RouteLibprotobufLog() {
     static std::once_flag installed;
     std::call_once(installed, [] { gpb::SetLogHandler(&RouteLog); });
+}
+
+LogCapture::LogCapture() : mOuter(gCapture) {
+    RouteLibprotobufLog();
     gCapture = this;
 }
 
@@ -67,6 +71,7 @@ Schema::~Schema() = default;
 
 Schema::LoadResult Schema::Load(lua_State* L, std::string_view data) {
     if (data.size() > INT_MAX) return {false, 0, "descriptor set too large"};
+    LogCapture capture;
     auto files = mFiles;
     std::vector<std::pair<std::string, size_t>> loaded;  // the set's files, where each starts
     bool changed = false;
@@ -87,7 +92,8 @@ Schema::LoadResult Schema::Load(lua_State* L, std::string_view data) {
         uint32_t length = 0;
         if (!in.ReadVarint32(&length) || !in.ReadString(&file.bytes, static_cast<int>(length)))
             return {false, at, "truncated file descriptor"};
-        if (!file.proto.ParseFromString(file.bytes)) return {false, at, "malformed file descriptor"};
+        if (!file.proto.ParseFromString(file.bytes))
+            return {false, at, "malformed file descriptor" + (capture.text.empty() ? "" : ": " + capture.text)};
         const std::string name = file.proto.name();
         loaded.emplace_back(name, at);
         auto old = files.find(name);
@@ -100,7 +106,6 @@ Schema::LoadResult Schema::Load(lua_State* L, std::string_view data) {
         // pool cannot take back a file, and one that fails leaves the
         // schema as it was.
         auto database = std::make_unique<gpb::SimpleDescriptorDatabase>();
-        LogCapture capture;
         for (const auto& [name, file] : files) {
             if (database->Add(file.proto)) continue;
             size_t at = 0;
@@ -200,14 +205,13 @@ TypeInfo* Schema::Type(lua_State* L, const gpb::Descriptor* descriptor) {
     TypeInfo* type = entry.get();
     type->descriptor = descriptor;
     type->prototype = mFactory->GetPrototype(descriptor);
-    type->scratch.reset(type->prototype->New());
     type->proto3 = descriptor->file()->syntax() == gpb::FileDescriptor::SYNTAX_PROTO3;
     type->fields.reserve(static_cast<size_t>(descriptor->field_count()));
     for (int i = 0; i < descriptor->field_count(); ++i) {
         const gpb::FieldDescriptor* field = descriptor->field(i);
-        FieldInfo info{field, StoreString(L, field->name())};
-        if (field->cpp_type() == gpb::FieldDescriptor::CPPTYPE_MESSAGE) info.message = Type(L, field->message_type());
-        if (field->cpp_type() == gpb::FieldDescriptor::CPPTYPE_ENUM) info.enumInfo = Enum(L, field->enum_type());
+        FieldInfo info{field, field->cpp_type(), StoreString(L, field->name())};
+        if (info.kind == gpb::FieldDescriptor::CPPTYPE_MESSAGE) info.message = Type(L, field->message_type());
+        if (info.kind == gpb::FieldDescriptor::CPPTYPE_ENUM) info.enumInfo = Enum(L, field->enum_type());
         info.defaulted = !field->is_repeated() && !info.message && !field->real_containing_oneof();
         type->fields.push_back(info);
     }

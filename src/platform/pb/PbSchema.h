@@ -26,6 +26,9 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// Sends what libprotobuf logs to the host's log from now on (once a process).
+void RouteLibprotobufLog();
+
 // What libprotobuf logs while one of these is alive goes into `text` instead
 // of the host's log: the reasons of a parse or build failure become part of
 // the script error rather than lines on standard error.
@@ -54,7 +57,8 @@ struct EnumInfo {
 
 struct FieldInfo {
     const gpb::FieldDescriptor* descriptor;
-    int name;                    // slot of the field's name in the session table
+    gpb::FieldDescriptor::CppType kind;
+    int name;                     // slot of the field's name in the session table
     TypeInfo* message = nullptr;  // the message or map entry type
     EnumInfo* enumInfo = nullptr;
     bool defaulted = false;  // a decode with defaults gives it when absent: singular, no message, no oneof
@@ -65,12 +69,10 @@ struct OneofInfo {
     int name;
 };
 
-// A message type resolved once: its fields with their names as Lua strings,
-// and a message of its own that top-level encodes and decodes reuse.
+// A message type resolved once: its fields with their names as Lua strings.
 struct TypeInfo {
     const gpb::Descriptor* descriptor;
     const gpb::Message* prototype;
-    std::unique_ptr<gpb::Message> scratch;
     std::vector<FieldInfo> fields;
     std::vector<OneofInfo> oneofs;
     bool proto3;
@@ -132,8 +134,8 @@ private:
     BuildErrors mErrors;
     std::map<std::string, File> mFiles;
     std::set<std::string> mHidden;
-    // Destroyed from the bottom up: the caches' messages before their
-    // factory, the factory before the pool, the pool before its database.
+    // Destroyed from the bottom up: the caches before the factory of their
+    // prototypes, the factory before the pool, the pool before its database.
     std::unique_ptr<gpb::SimpleDescriptorDatabase> mDatabase;
     std::unique_ptr<gpb::DescriptorPool> mPool;
     std::unique_ptr<gpb::DynamicMessageFactory> mFactory;

@@ -403,6 +403,9 @@ TEST_F(PbLibraryTest, LoadingKeepsReplacesAndRefusesFiles) {
         EXPECT_EQ(results[1], c.position) << results[2];
         EXPECT_THAT(results[2], HasSubstr(c.why));
     }
+    // libprotobuf takes a file name that is not UTF-8, and says so to no one.
+    SetString("set", "\x0a\x03\x0a\x01\xff");
+    EXPECT_EQ(Run("return pb.load(set)"), (Results{"true", "5"}));
     EXPECT_THAT(log->Texts(), testing::IsEmpty());
     EXPECT_EQ(Run("return pb.type('A'), pb.decode('game.Point', pb.encode('game.Point', {x = 4})).x"),
               (Results{"nil", "4"}));
