@@ -1,8 +1,7 @@
 // libFuzzer on pb.decode through a real script state. The schema, built here
 // once, has every kind of field; the first byte of the input picks the type
 // and the options, and with its top bit set the rest is a descriptor set
-// given to pb.load of a module of its own instead, so that what it loads
-// never changes the schema of the decodes. Script errors are expected; what the fuzzer
+// given to pb.load instead. Script errors are expected; what the fuzzer
 // looks for is a crash, a leak or undefined behaviour.
 #include <lua.hpp>
 
@@ -10,8 +9,8 @@
 #include <google/protobuf/text_format.h>
 
 #include <cstdint>
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "platform/pb/PbLibrary.h"
@@ -90,14 +89,13 @@ function fuzz(flags, data)
   pb.option(defaults[math.floor(flags / 4) % 4 + 1])
   pb.option(math.floor(flags / 16) % 2 == 0 and "enum_as_name" or "enum_as_value")
   if flags >= 128 then
-    loader.clear()
-    if loader.load(data) then
-      for name in loader.types() do
-        loader.type(name)
-        for field in loader.fields(name) do loader.field(name, field) end
-        loader.enum(name, 0)
-        pcall(loader.defaults, name)
-        pcall(loader.decode, name, data)
+    if pb.load(data) then
+      for name in pb.types() do
+        pb.type(name)
+        for field in pb.fields(name) do pb.field(name, field) end
+        pb.enum(name, 0)
+        pcall(pb.defaults, name)
+        pcall(pb.decode, name, data)
       end
     end
     return
@@ -115,7 +113,10 @@ std::string SchemaSet() {
     return set.SerializeAsString();
 }
 
-lua_State* Start() {
+// A state of its own for each input, closed after it: the leak checker cannot
+// follow the tagged pointers of LuaJIT's values, but whatever the library
+// still holds once its state is closed is a leak.
+lua_State* Start(const std::string& schema) {
     lua_State* L = luaL_newstate();
     luaL_openlibs(L);
     lua_getglobal(L, "package");
@@ -123,7 +124,6 @@ lua_State* Start() {
     lua_pushcfunction(L, &luaopen_pb);
     lua_setfield(L, -2, "pb");
     lua_pop(L, 2);
-    const std::string schema = SchemaSet();
     if (luaL_dostring(L, kScript) != 0) {
         std::fprintf(stderr, "%s\n", lua_tostring(L, -1));
         std::abort();
@@ -135,8 +135,6 @@ lua_State* Start() {
     lua_pushlstring(L, schema.data(), schema.size());
     lua_call(L, 1, 1);
     if (!lua_toboolean(L, -1)) std::abort();
-    luaopen_pb(L);
-    lua_setglobal(L, "loader");
     lua_settop(L, 0);
     return L;
 }
@@ -144,12 +142,13 @@ lua_State* Start() {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static lua_State* L = Start();
+    static const std::string schema = SchemaSet();
     if (size == 0) return 0;
+    lua_State* L = Start(schema);
     lua_getglobal(L, "fuzz");
     lua_pushnumber(L, data[0]);
     lua_pushlstring(L, reinterpret_cast<const char*>(data + 1), size - 1);
     lua_pcall(L, 2, 0, 0);
-    lua_settop(L, 0);
+    lua_close(L);
     return 0;
 }

@@ -154,10 +154,14 @@ uint64_t ToInteger(lua_State* L, const FieldDescriptor* field, int index, bool i
     }
     if (!lua_isnumber(L, index)) WrongKind(L, field, "number", index);
     const double n = lua_tonumber(L, index);
-    if (n != std::trunc(n)) Fail(field, "number has no integer representation");
     const double top = bits == 64 ? (isSigned ? 0x1p63 : 0x1p64) : (isSigned ? 0x1p31 : 0x1p32);
-    if (n >= top || n < (isSigned ? -top : 0.0)) Fail(field, "integer out of range");
-    return isSigned ? static_cast<uint64_t>(static_cast<int64_t>(n)) : static_cast<uint64_t>(n);
+    if (!(n < top && n >= (isSigned ? -top : 0.0)))
+        Fail(field, n == n ? "integer out of range" : "number has no integer representation");
+    // In range, so the conversion is defined; it keeps the value only when that is whole.
+    const uint64_t value = isSigned ? static_cast<uint64_t>(static_cast<int64_t>(n)) : static_cast<uint64_t>(n);
+    if ((isSigned ? static_cast<double>(static_cast<int64_t>(value)) : static_cast<double>(value)) != n)
+        Fail(field, "number has no integer representation");
+    return value;
 }
 
 double ToNumber(lua_State* L, const FieldDescriptor* field, int index) {
@@ -185,9 +189,9 @@ public:
 private:
     void Field(const FieldInfo& field, const Reflection* reflection, gpb::Message& message, int value, int depth) {
         const FieldDescriptor* descriptor = field.descriptor;
-        if (!descriptor->is_repeated()) return Value(field, reflection, message, value, false, depth);
+        if (!field.repeated) return Value(field, reflection, message, value, false, depth);
         if (!lua_istable(L, value)) WrongKind(L, descriptor, "table", value);
-        if (descriptor->is_map()) {
+        if (field.map) {
             const TypeInfo& entryType = *field.message;
             lua_pushnil(L);
             while (lua_next(L, value)) {
@@ -297,7 +301,7 @@ public:
                               (mLibrary.defaults == DefaultsMode::Auto && type.proto3);
         for (const FieldInfo& field : type.fields) {
             const FieldDescriptor* f = field.descriptor;
-            if (!f->is_repeated()) {
+            if (!field.repeated) {
                 if (!(defaults && field.defaulted) && !r->HasField(message, f)) continue;
                 lua_rawgeti(L, mSession, field.name);
                 Value(field, r, message, -1);
@@ -307,7 +311,7 @@ public:
             const int count = r->FieldSize(message, f);
             if (count == 0) continue;
             lua_rawgeti(L, mSession, field.name);
-            if (f->is_map()) {
+            if (field.map) {
                 const TypeInfo& entryType = *field.message;
                 lua_createtable(L, 0, count);
                 for (int i = 0; i < count; ++i) {

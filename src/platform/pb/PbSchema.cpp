@@ -209,10 +209,10 @@ TypeInfo* Schema::Type(lua_State* L, const gpb::Descriptor* descriptor) {
     type->fields.reserve(static_cast<size_t>(descriptor->field_count()));
     for (int i = 0; i < descriptor->field_count(); ++i) {
         const gpb::FieldDescriptor* field = descriptor->field(i);
-        FieldInfo info{field, field->cpp_type(), StoreString(L, field->name())};
+        FieldInfo info{field, field->cpp_type(), field->is_repeated(), field->is_map(), StoreString(L, field->name())};
         if (info.kind == gpb::FieldDescriptor::CPPTYPE_MESSAGE) info.message = Type(L, field->message_type());
         if (info.kind == gpb::FieldDescriptor::CPPTYPE_ENUM) info.enumInfo = Enum(L, field->enum_type());
-        info.defaulted = !field->is_repeated() && !info.message && !field->real_containing_oneof();
+        info.defaulted = !info.repeated && !info.message && !field->real_containing_oneof();
         type->fields.push_back(info);
     }
     for (int i = 0; i < descriptor->real_oneof_decl_count(); ++i) {

@@ -58,6 +58,8 @@ struct EnumInfo {
 struct FieldInfo {
     const gpb::FieldDescriptor* descriptor;
     gpb::FieldDescriptor::CppType kind;
+    bool repeated;
+    bool map;
     int name;                     // slot of the field's name in the session table
     TypeInfo* message = nullptr;  // the message or map entry type
     EnumInfo* enumInfo = nullptr;

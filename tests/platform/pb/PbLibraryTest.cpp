@@ -382,7 +382,7 @@ TEST_F(PbLibraryTest, LoadingKeepsReplacesAndRefusesFiles) {
                                      Parse("b.proto", "syntax = 'proto3'; message B { Missing m = 1; }")});
     const struct {
         std::string set;
-        const char* position;
+        std::string position;
         const char* why;
     } refused[] = {
         {"\x0a\x05\x01", "0", "truncated"},
@@ -391,7 +391,7 @@ TEST_F(PbLibraryTest, LoadingKeepsReplacesAndRefusesFiles) {
         {broken, "0", "\"Missing\" is not defined"},
         {orphan, "0", "gone.proto"},
         {clash, "0", "Point"},
-        {twice, std::to_string(SetOf({Parse("a.proto", "syntax = 'proto3'; message A {}")}).size()).c_str(),
+        {twice, std::to_string(SetOf({Parse("a.proto", "syntax = 'proto3'; message A {}")}).size()),
          "Missing"},
     };
     ScopedCapture log;
