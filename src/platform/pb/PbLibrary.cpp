@@ -55,29 +55,29 @@ struct Library {
     // Each call's message lives here: making it there and dropping it all at
     // once costs less than clearing a kept one field by field.
     gpb::Arena arena;
-};
-
-// A message of the type on the library's arena, gone with the object.
-class CallMessage {
-public:
-    CallMessage(Library& library, const TypeInfo& type)
-        : mArena(library.arena), mMessage(type.prototype->New(&mArena)) {}
-    ~CallMessage() { mArena.Reset(); }
-    CallMessage(const CallMessage&) = delete;
-    CallMessage& operator=(const CallMessage&) = delete;
-
-    gpb::Message& operator*() const { return *mMessage; }
-
-private:
-    gpb::Arena& mArena;
-    gpb::Message* mMessage;
+    // Calls under way. A finalizer that runs while a call makes a Lua value
+    // may call pb again; such a nested call takes a message and bytes of its
+    // own and may not load or clear, which would free what the outer one uses.
+    int calls = 0;
 };
 
 Library& Of(lua_State* L) { return *static_cast<Library*>(lua_touserdata(L, lua_upvalueindex(1))); }
 
+class CallDepth {
+public:
+    explicit CallDepth(Library& library) : mLibrary(library) { ++mLibrary.calls; }
+    ~CallDepth() { --mLibrary.calls; }
+    CallDepth(const CallDepth&) = delete;
+    CallDepth& operator=(const CallDepth&) = delete;
+
+private:
+    Library& mLibrary;
+};
+
 template <lua_CFunction F>
 int Protected(lua_State* L) {
     try {
+        const CallDepth depth(Of(L));
         return F(L);
     } catch (const std::exception& e) {
         luaL_where(L, 1);
@@ -85,6 +85,37 @@ int Protected(lua_State* L) {
         lua_concat(L, 2);
     }
     return lua_error(L);
+}
+
+// The message of an encode or a decode, and the bytes of an encode: on the
+// library's arena and in its buffer for an outermost call, else its own.
+class CallMessage {
+public:
+    CallMessage(Library& library, const TypeInfo& type) : mLibrary(library), mOutermost(library.calls == 1) {
+        if (mOutermost)
+            mMessage = type.prototype->New(&library.arena);
+        else
+            mOwn.reset(mMessage = type.prototype->New());
+    }
+    ~CallMessage() {
+        if (mOutermost) mLibrary.arena.Reset();
+    }
+    CallMessage(const CallMessage&) = delete;
+    CallMessage& operator=(const CallMessage&) = delete;
+
+    gpb::Message& operator*() const { return *mMessage; }
+    std::string& Bytes() { return mOutermost ? mLibrary.bytes : mOwnBytes; }
+
+private:
+    Library& mLibrary;
+    bool mOutermost;
+    gpb::Message* mMessage;
+    std::unique_ptr<gpb::Message> mOwn;
+    std::string mOwnBytes;
+};
+
+void RefuseNested(const Library& library) {
+    if (library.calls > 1) throw PbError("cannot load or clear schemas from inside another pb call");
 }
 
 [[noreturn]] void Fail(const FieldDescriptor* field, const std::string& why) {
@@ -427,14 +458,15 @@ int Encode(lua_State* L) {
     lua_settop(L, 2);
     library.schema.PushSession(L);
     TypeInfo* type = CheckType(L, library.schema, 3, 1);
-    const CallMessage call(library, *type);
+    CallMessage call(library, *type);
     gpb::Message& message = *call;
     Encoder(L, library, 3).Message(*type, message, 2, 0);
     LogCapture capture;
-    library.bytes.clear();
-    if (!message.SerializePartialToString(&library.bytes) || !capture.text.empty())
+    std::string& bytes = call.Bytes();
+    bytes.clear();
+    if (!message.SerializePartialToString(&bytes) || !capture.text.empty())
         throw PbError("cannot encode '" + type->descriptor->full_name() + "': " + capture.text);
-    lua_pushlstring(L, library.bytes.data(), library.bytes.size());
+    lua_pushlstring(L, bytes.data(), bytes.size());
     return 1;
 }
 
@@ -467,6 +499,7 @@ int Decode(lua_State* L) {
 int Load(lua_State* L) {
     size_t length = 0;
     const char* data = luaL_checklstring(L, 1, &length);
+    RefuseNested(Of(L));
     const Schema::LoadResult result = Of(L).schema.Load(L, {data, length});
     lua_pushboolean(L, result.ok);
     lua_pushnumber(L, static_cast<double>(result.position));
@@ -477,6 +510,7 @@ int Load(lua_State* L) {
 
 int Clear(lua_State* L) {
     Library& library = Of(L);
+    RefuseNested(library);
     if (lua_isnoneornil(L, 1))
         library.schema.Clear(L);
     else
@@ -675,4 +709,11 @@ int Open(lua_State* L) {
 }  // namespace
 }  // namespace host::platform::pb
 
-extern "C" int luaopen_pb(lua_State* L) { return host::platform::pb::Protected<host::platform::pb::Open>(L); }
+extern "C" int luaopen_pb(lua_State* L) {
+    try {
+        return host::platform::pb::Open(L);
+    } catch (const std::exception& e) {
+        lua_pushstring(L, e.what());
+    }
+    return lua_error(L);
+}

@@ -332,6 +332,36 @@ TEST_F(PbLibraryTest, BadValuesAndBytesAreScriptErrorsThatLogNothing) {
     EXPECT_EQ(Run("return pb.decode('game.Point', pb.encode('game.Point', {x = 2})).x"), (Results{"2"}));
 }
 
+// A finalizer may run while pb makes a Lua value and call pb itself: the
+// nested call neither spoils the outer one nor frees what it uses.
+TEST_F(PbLibraryTest, CallsFromFinalizersInsideACallAreSafe) {
+    EXPECT_EQ(Run(R"(
+        local nested, refused, armed = 0, 0, 0
+        local function arm()
+          if armed >= 400 then return end
+          armed = armed + 1
+          local proxy = newproxy(true)
+          getmetatable(proxy).__gc = function()
+            nested = nested + #pb.encode("game.Point", {x = 1}) + pb.decode("game.Point", "\8\1").x
+            if not pcall(pb.load, game_pb) then refused = refused + 1 end
+            if not pcall(pb.clear, "game.Nothing") then refused = refused + 1 end
+            arm()
+          end
+        end
+        arm()
+        collectgarbage("setpause", 0)
+        collectgarbage("setstepmul", 10000)
+        local same = true
+        for i = 1, 300 do
+          local t = pb.decode("game.All", pb.encode("game.All", {text = "abc", points = {{x = i}}, counts = {a = i}}))
+          same = same and t.points[1].x == i and t.counts.a == i and t.text == "abc"
+        end
+        collectgarbage("setpause", 200)
+        collectgarbage("setstepmul", 200)
+        return same, nested > 0, refused > 0)"),
+              (Results{"true", "true", "true"}));
+}
+
 TEST_F(PbLibraryTest, DescribesTypesFieldsAndEnums) {
     const struct {
         const char* chunk;
