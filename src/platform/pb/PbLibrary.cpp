@@ -1,6 +1,5 @@
 #include "platform/pb/PbLibrary.h"
 
-#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstdint>
@@ -485,9 +484,10 @@ int Decode(lua_State* L) {
     const CallMessage call(library, *type);
     gpb::Message& message = *call;
     {
+        if (length > INT_MAX) throw PbError("message too large");
         LogCapture capture;
-        gpb::io::ArrayInputStream input(data, static_cast<int>(std::min<size_t>(length, INT_MAX)));
-        if (length > INT_MAX || !message.MergePartialFromBoundedZeroCopyStream(&input, static_cast<int>(length)))
+        gpb::io::ArrayInputStream input(data, static_cast<int>(length));
+        if (!message.MergePartialFromBoundedZeroCopyStream(&input, static_cast<int>(length)))
             throw PbError("malformed message of type '" + type->descriptor->full_name() + "'" +
                           (capture.text.empty() ? "" : ": " + capture.text));
     }

@@ -16,7 +16,8 @@
 //                                 type is the scalar's name or ".full.Name"; default the proto2
 //                                 explicit default in its text form or nil; label "optional",
 //                                 "required", "repeated" or "packed"; the oneof index counts from 1
-//   pb.fields(type)            -> iterator giving what pb.field gives, in declaration order
+//   pb.fields(type)            -> iterator giving what pb.field gives, in declaration order;
+//                                 an unknown type is an error
 //   pb.enum(type, name|number) -> the value's number or name; nil when unknown
 //   pb.defaults(type [, table]) -> the type's defaults (proto2 explicit ones, zeros, first enum
 //                                 values) filled into the table given (keys it lacks) or a new one
@@ -34,5 +35,6 @@
 // Repeated fields are arrays, maps tables; a decoded oneof also sets its own
 // name to the name of the field that is set. Unknown fields are skipped on
 // decode. Errors (an unknown type, a value of the wrong kind, malformed bytes)
-// are script errors. Returns the table; sets no global.
+// are script errors, as are pb.load and pb.clear from a finalizer that runs
+// inside another pb call. Returns the table; sets no global.
 extern "C" int luaopen_pb(lua_State* L);

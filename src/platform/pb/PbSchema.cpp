@@ -122,7 +122,8 @@ Schema::LoadResult Schema::Load(lua_State* L, std::string_view data) {
         Rebuild(L, std::move(files), std::move(database));
     }
     for (const auto& [name, at] : loaded)
-        ForEachType(mPool->FindFileByName(name), [this](const std::string& type) { mHidden.erase(type); });
+        if (const gpb::FileDescriptor* file = mPool->FindFileByName(name))
+            ForEachType(file, [this](const std::string& type) { mHidden.erase(type); });
     return {true, data.size(), ""};
 }
 
