@@ -284,7 +284,7 @@ TEST_F(PbLibraryTest, DefaultsFollowTheSyntaxAndTheOption) {
 }
 
 TEST_F(PbLibraryTest, DecodingSkipsUnknownFields) {
-    // Fields 1, 99 (varint), 100 (bytes) and 3: only 1 and 3 are game.Point's... and game.Point has no 3.
+    // game.Point's fields 1 and 2 around 99 (a varint) and 100 (bytes), which it does not have.
     SetString("bytes", std::string("\x08\x05\x98\x06\x01\xa2\x06\x02hi\x10\x07", 12));
     EXPECT_EQ(Run("pb.option 'no_default_values' return show(pb.decode('game.Point', bytes))"),
               (Results{"{x=5,y=7}"}));
