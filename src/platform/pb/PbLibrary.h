@@ -27,11 +27,13 @@
 //                              only) / "use_default_values" / "no_default_values"
 // Type names are full names, with or without the leading ".". Tables are read
 // without metamethods; keys that name no field are ignored. Enums decode as
-// names (a number without a name stays a number) and encode from names or
-// numbers. A 64-bit integer decodes as a number, or with the string options as
+// names (a number a proto3 enum has no name for stays a number; proto2 drops
+// it as an unknown field) and encode from names or numbers. A 64-bit integer decodes as a number, or with the string options as
 // "#123" / "#0x7B" ("#-123" / "#-0x7B") when a double cannot hold it exactly;
 // encoding takes numbers with an exact integer value, those strings, and
 // strings Lua reads as numbers. A value out of its field's range is an error.
+// Strings and bytes are Lua strings; libprotobuf holds proto3 strings to UTF-8
+// both ways.
 // Repeated fields are arrays, maps tables; a decoded oneof also sets its own
 // name to the name of the field that is set. Unknown fields are skipped on
 // decode. Errors (an unknown type, a value of the wrong kind, malformed bytes)
