@@ -243,41 +243,51 @@ private:
         }
     }
 
-    // One value: set, or added to a repeated field.
+    // One value: set, or added to a repeated field. A zero stays unset in a
+    // field that has no presence as written.
     void Value(const FieldInfo& field, const Reflection* r, gpb::Message& m, int value, bool add, int depth) {
         const FieldDescriptor* f = field.descriptor;
+        const bool skipZero = !add && field.zeroUnset;
         switch (field.kind) {
         case FieldDescriptor::CPPTYPE_INT32: {
             const auto v = static_cast<int32_t>(ToInteger(L, f, value, true, 32));
+            if (skipZero && v == 0) return;
             return add ? r->AddInt32(&m, f, v) : r->SetInt32(&m, f, v);
         }
         case FieldDescriptor::CPPTYPE_UINT32: {
             const auto v = static_cast<uint32_t>(ToInteger(L, f, value, false, 32));
+            if (skipZero && v == 0) return;
             return add ? r->AddUInt32(&m, f, v) : r->SetUInt32(&m, f, v);
         }
         case FieldDescriptor::CPPTYPE_INT64: {
             const auto v = static_cast<int64_t>(ToInteger(L, f, value, true, 64));
+            if (skipZero && v == 0) return;
             return add ? r->AddInt64(&m, f, v) : r->SetInt64(&m, f, v);
         }
         case FieldDescriptor::CPPTYPE_UINT64: {
             const uint64_t v = ToInteger(L, f, value, false, 64);
+            if (skipZero && v == 0) return;
             return add ? r->AddUInt64(&m, f, v) : r->SetUInt64(&m, f, v);
         }
         case FieldDescriptor::CPPTYPE_DOUBLE: {
             const double v = ToNumber(L, f, value);
+            if (skipZero && v == 0 && !std::signbit(v)) return;  // proto3 sends -0
             return add ? r->AddDouble(&m, f, v) : r->SetDouble(&m, f, v);
         }
         case FieldDescriptor::CPPTYPE_FLOAT: {
             const auto v = static_cast<float>(ToNumber(L, f, value));
+            if (skipZero && v == 0 && !std::signbit(v)) return;
             return add ? r->AddFloat(&m, f, v) : r->SetFloat(&m, f, v);
         }
         case FieldDescriptor::CPPTYPE_BOOL: {
             if (!lua_isboolean(L, value)) WrongKind(L, f, "boolean", value);
             const bool v = lua_toboolean(L, value);
+            if (skipZero && !v) return;
             return add ? r->AddBool(&m, f, v) : r->SetBool(&m, f, v);
         }
         case FieldDescriptor::CPPTYPE_ENUM: {
             const int v = EnumNumber(field, value);
+            if (skipZero && v == 0) return;
             return add ? r->AddEnumValue(&m, f, v) : r->SetEnumValue(&m, f, v);
         }
         case FieldDescriptor::CPPTYPE_STRING: {
@@ -285,6 +295,7 @@ private:
             if (kind != LUA_TSTRING && kind != LUA_TNUMBER) WrongKind(L, f, "string", value);
             size_t length = 0;
             const char* s = lua_tolstring(L, value, &length);
+            if (skipZero && length == 0) return;
             std::string v(s, length);
             return add ? r->AddString(&m, f, std::move(v)) : r->SetString(&m, f, std::move(v));
         }

@@ -33,7 +33,8 @@
 // encoding takes numbers with an exact integer value, those strings, and
 // strings Lua reads as numbers. A value out of its field's range is an error.
 // Strings and bytes are Lua strings; libprotobuf holds proto3 strings to UTF-8
-// both ways.
+// both ways. A proto3 field that is zero is not sent; one sent as zero decodes
+// as present.
 // Repeated fields are arrays, maps tables; a decoded oneof also sets its own
 // name to the name of the field that is set. Unknown fields are skipped on
 // decode. Errors (an unknown type, a value of the wrong kind, malformed bytes)

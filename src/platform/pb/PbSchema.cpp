@@ -45,6 +45,45 @@ void ForEachType(const gpb::FileDescriptor* file, const Visit& visit) {
     for (int i = 0; i < file->enum_type_count(); ++i) visit(file->enum_type(i)->full_name());
 }
 
+bool NameTaken(const gpb::DescriptorProto& message, const std::string& name) {
+    for (const auto& field : message.field())
+        if (field.name() == name) return true;
+    for (const auto& oneof : message.oneof_decl())
+        if (oneof.name() == name) return true;
+    for (const auto& nested : message.nested_type())
+        if (nested.name() == name) return true;
+    for (const auto& enumType : message.enum_type()) {
+        if (enumType.name() == name) return true;
+        for (const auto& value : enumType.value())
+            if (value.name() == name) return true;
+    }
+    return false;
+}
+
+// libprotobuf's reflection tells whether a proto3 field without presence is
+// set by comparing its value with zero, for every field each time it
+// serializes; declared "optional" it has a bit to test instead. The encoder
+// leaves such a field unset when its value is zero, so the bytes stay those
+// of the schema as written. Adds the fields' full names to `given`.
+void GivePresence(gpb::DescriptorProto& message, const std::string& scope, std::vector<std::string>& given) {
+    if (message.options().map_entry()) return;
+    const std::string name = scope + message.name();
+    for (auto& nested : *message.mutable_nested_type()) GivePresence(nested, name + ".", given);
+    for (auto& field : *message.mutable_field()) {
+        using Field = gpb::FieldDescriptorProto;
+        if (field.label() != Field::LABEL_OPTIONAL || field.has_oneof_index() || field.proto3_optional() ||
+            !field.has_type() || field.type() == Field::TYPE_MESSAGE || field.type() == Field::TYPE_GROUP)
+            continue;
+        // The oneof protoc makes for an "optional" field, named as protoc names it.
+        std::string oneof = "_" + field.name();
+        while (NameTaken(message, oneof)) oneof = "X" + oneof;
+        field.set_oneof_index(message.oneof_decl_size());
+        field.set_proto3_optional(true);
+        message.add_oneof_decl()->set_name(oneof);
+        given.push_back(name + "." + field.name());
+    }
+}
+
 }  // namespace
 
 void RouteLibprotobufLog() {
@@ -94,6 +133,10 @@ Schema::LoadResult Schema::Load(lua_State* L, std::string_view data) {
             return {false, at, "truncated file descriptor"};
         if (!file.proto.ParseFromString(file.bytes))
             return {false, at, "malformed file descriptor" + (capture.text.empty() ? "" : ": " + capture.text)};
+        if (file.proto.syntax() == "proto3") {
+            const std::string scope = file.proto.package().empty() ? "" : file.proto.package() + ".";
+            for (auto& message : *file.proto.mutable_message_type()) GivePresence(message, scope, file.givenPresence);
+        }
         const std::string name = file.proto.name();
         loaded.emplace_back(name, at);
         auto old = files.find(name);
@@ -154,6 +197,8 @@ void Schema::Rebuild(lua_State* L, std::map<std::string, File> files,
     mPool = std::make_unique<gpb::DescriptorPool>(mDatabase.get(), &mErrors);
     mFactory = std::make_unique<gpb::DynamicMessageFactory>(mPool.get());
     mFiles = std::move(files);
+    mGivenPresence.clear();
+    for (const auto& [name, file] : mFiles) mGivenPresence.insert(file.givenPresence.begin(), file.givenPresence.end());
     luaL_unref(L, LUA_REGISTRYINDEX, mSession);
     lua_newtable(L);
     mSession = luaL_ref(L, LUA_REGISTRYINDEX);
@@ -214,6 +259,7 @@ TypeInfo* Schema::Type(lua_State* L, const gpb::Descriptor* descriptor) {
         if (info.kind == gpb::FieldDescriptor::CPPTYPE_MESSAGE) info.message = Type(L, field->message_type());
         if (info.kind == gpb::FieldDescriptor::CPPTYPE_ENUM) info.enumInfo = Enum(L, field->enum_type());
         info.defaulted = !info.repeated && !info.message && !field->real_containing_oneof();
+        info.zeroUnset = mGivenPresence.contains(field->full_name());
         type->fields.push_back(info);
     }
     for (int i = 0; i < descriptor->real_oneof_decl_count(); ++i) {

@@ -64,6 +64,7 @@ struct FieldInfo {
     TypeInfo* message = nullptr;  // the message or map entry type
     EnumInfo* enumInfo = nullptr;
     bool defaulted = false;  // a decode with defaults gives it when absent: singular, no message, no oneof
+    bool zeroUnset = false;  // a proto3 field without presence in the schema as written: 0 is not set
 };
 
 struct OneofInfo {
@@ -113,8 +114,9 @@ public:
 
 private:
     struct File {
-        std::string bytes;
-        gpb::FileDescriptorProto proto;
+        std::string bytes;               // as loaded
+        gpb::FileDescriptorProto proto;  // as built: proto3 scalars with presence
+        std::vector<std::string> givenPresence;  // the full names of those fields
     };
 
     // Collects what the pool finds wrong while it builds files; every pool
@@ -136,6 +138,7 @@ private:
     BuildErrors mErrors;
     std::map<std::string, File> mFiles;
     std::set<std::string> mHidden;
+    std::set<std::string> mGivenPresence;  // of every loaded file
     // Destroyed from the bottom up: the caches before the factory of their
     // prototypes, the factory before the pool, the pool before its database.
     std::unique_ptr<gpb::SimpleDescriptorDatabase> mDatabase;

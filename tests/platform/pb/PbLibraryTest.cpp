@@ -227,6 +227,25 @@ TEST_F(PbLibraryTest, AgreesWithLibprotobufOnTheWire) {
                   (Results{"true"}))
             << c.type;
     }
+    // Zeros of proto3 fields without presence stay off the wire, as libprotobuf
+    // leaves them; a negative zero is no zero there.
+    const struct {
+        const char* lua;
+        const char* text;
+    } zeros[] = {
+        {"{i32 = 0, u64 = '#0', text = '', data = '', flag = false, color = 'RED', fl = 0, db = 0}",
+         "i32: 0 u64: 0 text: '' data: '' flag: false color: RED fl: 0 db: 0"},
+        {"{db = -0.0, fl = -0.0}", "db: -0 fl: -0"},
+        {"{word = ''}", "word: ''"},  // a oneof member is sent whatever its value
+        {"{spot = {x = 0}}", "spot { x: 0 }"},
+    };
+    const gpb::Descriptor* all = pool.FindMessageTypeByName("game.All");
+    for (const auto& c : zeros) {
+        std::unique_ptr<gpb::Message> expected(factory.GetPrototype(all)->New());
+        ASSERT_TRUE(gpb::TextFormat::ParseFromString(c.text, expected.get())) << c.text;
+        Run(std::string("bytes = pb.encode('game.All', ") + c.lua + ")");
+        EXPECT_EQ(GetString("bytes"), expected->SerializeAsString()) << c.lua;
+    }
     // The packing on the wire follows the schema: proto2 "plain" one tag per value.
     Run("bytes = pb.encode('old.Legacy', {id = 0, plain = {1, 2}, packed = {3, 4}})");
     EXPECT_EQ(GetString("bytes"), std::string("\x20\x00\x28\x01\x28\x02\x32\x02\x03\x04", 10));
@@ -360,6 +379,18 @@ TEST_F(PbLibraryTest, CallsFromFinalizersInsideACallAreSafe) {
         collectgarbage("setstepmul", 200)
         return same, nested > 0, refused > 0)"),
               (Results{"true", "true", "true"}));
+}
+
+// proto3 scalars are built with presence, for speed: none of it shows, even
+// where names would clash with the oneofs that carry it.
+TEST_F(PbLibraryTest, Proto3PresenceStaysOutOfSight) {
+    SetString("clash", SetOf({Parse("clash.proto", "syntax = 'proto3'; message N { int32 x = 1; int32 X_x = 2; "
+                                                   "enum E { _x = 0; } oneof o { int32 y = 4; } }")}));
+    EXPECT_EQ(Run("assert(pb.load(clash)) return select('#', pb.field('N', 'x')), select('#', pb.field('N', 'y')), "
+                  "show(pb.decode('N', pb.encode('N', {x = 1, X_x = 0, y = 0})))"),
+              (Results{"5", "7", "{X_x=0,o=y,x=1,y=0}"}));
+    // A zero another encoder sent is there when defaults are not filled in.
+    EXPECT_EQ(Run("pb.option 'no_default_values' return show(pb.decode('N', '\\8\\0'))"), (Results{"{x=0}"}));
 }
 
 TEST_F(PbLibraryTest, DescribesTypesFieldsAndEnums) {
