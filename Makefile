@@ -35,10 +35,10 @@ test: deps build/test/build.ninja build/tsan/build.ninja
 bench: release
 	build/release/host_bench
 
-# libFuzzer on the bundle reader and on the sproto decoder, FUZZ_SECONDS each;
-# not part of `make test`. The bundle corpus starts from a bundle with one
-# asset of every kind, the sproto corpus from a schema and a message with every
-# field; both grow across runs.
+# libFuzzer on the bundle reader, the sproto decoder and pb.decode, each for
+# FUZZ_SECONDS; not part of `make test`. The bundle corpus starts from a bundle
+# with one asset of every kind, the sproto corpus from a schema and a message
+# with every field; all grow across runs.
 FUZZ_SECONDS ?= 60
 FUZZ_FLAGS = -std=c++20 -g -O1 -Isrc -fsanitize=address,undefined -fno-sanitize-recover=undefined
 BUNDLE_SOURCES = src/platform/bundle/BundleFile.cpp src/platform/bundle/BundleManifest.cpp src/platform/base/Log.cpp
@@ -62,9 +62,18 @@ build/fuzz/SprotoDecodeSeed: fuzz/SprotoDecodeSeed.cpp $(SPROTO_SOURCES) $(SPROT
 	@mkdir -p build/fuzz
 	clang++ $(FUZZ_FLAGS) -Itests fuzz/SprotoDecodeSeed.cpp $(SPROTO_SOURCES) -o $@
 
-fuzz: build/fuzz/BundleFileFuzz build/fuzz/BundleFileSeed build/fuzz/SprotoDecodeFuzz build/fuzz/SprotoDecodeSeed
-	@mkdir -p build/fuzz/corpus build/fuzz/sproto-corpus
+PB_SOURCES = src/platform/pb/PbLibrary.cpp src/platform/pb/PbSchema.cpp src/platform/base/Log.cpp
+PB_LIBS = $(shell pkg-config --cflags --libs luajit protobuf)
+
+build/fuzz/PbDecodeFuzz: fuzz/PbDecodeFuzz.cpp $(PB_SOURCES) $(wildcard src/platform/pb/*.h) | deps
+	@mkdir -p build/fuzz
+	clang++ $(FUZZ_FLAGS) -fsanitize=fuzzer fuzz/PbDecodeFuzz.cpp $(PB_SOURCES) $(PB_LIBS) -o $@
+
+fuzz: build/fuzz/BundleFileFuzz build/fuzz/BundleFileSeed build/fuzz/SprotoDecodeFuzz build/fuzz/SprotoDecodeSeed \
+      build/fuzz/PbDecodeFuzz
+	@mkdir -p build/fuzz/corpus build/fuzz/sproto-corpus build/fuzz/pb-corpus
 	build/fuzz/BundleFileSeed build/fuzz/corpus/seed.ab
 	build/fuzz/BundleFileFuzz -max_total_time=$(FUZZ_SECONDS) build/fuzz/corpus
 	build/fuzz/SprotoDecodeSeed build/fuzz/sproto-corpus
 	build/fuzz/SprotoDecodeFuzz -max_total_time=$(FUZZ_SECONDS) build/fuzz/sproto-corpus
+	build/fuzz/PbDecodeFuzz -max_total_time=$(FUZZ_SECONDS) build/fuzz/pb-corpus

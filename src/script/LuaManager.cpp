@@ -8,6 +8,7 @@
 #include "core/AppFacade.h"
 #include "platform/lua/StructLibrary.h"
 #include "platform/lua/TypeBuilder.h"
+#include "platform/pb/PbLibrary.h"
 #include "platform/sproto/SprotoLibrary.h"
 #include "script/LuaConst.h"
 
@@ -35,7 +36,7 @@ platform::lua::LuaState::FileLoader LuaManager::InitLoader() {
 void LuaManager::OpenLibs() {
     auto& state = *luaState;
     state.OpenLibrary("sproto.core", &luaopen_sproto_core);
-    // luaopen_pb opens here, before struct, once that module exists.
+    state.OpenLibrary("pb", &luaopen_pb);
     state.OpenLibrary("struct", &luaopen_struct);
     state.OpenLibrary("lpeg", &luaopen_lpeg);
     if (LuaConst::openLuaSocket) {

@@ -190,6 +190,8 @@ TEST_F(ScriptHostTest, TheNativeModulesAreThere) {
         encoded = (require("mime.core").b64("hi"))
         packed = struct.size(">I2") .. " " .. struct.unpack("<I2", struct.pack("<I2", 258))
         sproto = type(require("sproto.core").newproto)
+        local pb = require("pb")
+        protobuf = tostring(pb.type("game.Nothing")) .. " " .. tostring(pb.load(""))
     )"}});
     EXPECT_EQ(Global("json"), "[1,2]");
     EXPECT_EQ(Global("bad"), "nil");
@@ -198,6 +200,7 @@ TEST_F(ScriptHostTest, TheNativeModulesAreThere) {
     EXPECT_EQ(Global("encoded"), "aGk=");
     EXPECT_EQ(Global("packed"), "2 258");
     EXPECT_EQ(Global("sproto"), "function");
+    EXPECT_EQ(Global("protobuf"), "nil true");
 }
 
 // The classes the script host registers for the game's scripts. Those the

@@ -11,6 +11,7 @@
 #include "MediaInfo.h"
 #include "OutputFile.h"
 #include "Progress.h"
+#include "ProtoSchemas.h"
 #include "SprotoSchemas.h"
 #include "assets/BundleNames.h"
 #include "platform/base/Files.h"
@@ -151,6 +152,8 @@ public:
                                  {0.5f, 0.5f});
         } else if (IsSound(extension)) {
             bundle.AddAudioClip(file.name, bytes, MediaInfo::SoundLength(bytes, file.name));
+        } else if (extension == ".proto") {
+            bundle.AddText(ProtoSchemas::AssetName(file.name), ProtoSchemas::Compile(file));
         } else if (extension == ".sproto") {  // becomes the binary schema "name.spb"
             const std::string stem = file.name.substr(0, file.name.size() - extension.size());
             bundle.AddText(stem + ".spb", CompileSprotoSchema(bytes, file.name));

@@ -2,7 +2,9 @@
 -- a small panel into the UI's module layer, logs from the update beat and
 -- changes the panel's text after a second in a coroutine. Below the panel it
 -- shows content from the bundles, loaded through the asset manager: the badge
--- template, the sprites of the icon sheet, the click sound and a text.
+-- template, the sprites of the icon sheet, the click sound and a text; and it
+-- sends itself one protobuf and one sproto message, with schemas from the
+-- bundles, and shows what came back.
 local beats = 0
 
 local function OnUpdate(dt)
@@ -47,9 +49,10 @@ local function ShowContent()
         "sprites: " .. table.concat(sprites, ", "),
         "sound: " .. click.name,
         (welcome.text:gsub("%s+$", "")),
+        ExchangeMessages(assets),
     }
     local label = SceneObject.NewUI("ContentLabel", layer)
-    label.transform.sizeDelta = {x = 640, y = 240}
+    label.transform.sizeDelta = {x = 680, y = 300}
     label.transform.anchoredPosition = {x = 0, y = -320}
     local text = label:AddComponent("Text")
     text.fontSize = 26
@@ -57,6 +60,24 @@ local function ShowContent()
     text.color = {0.75, 0.8, 0.9, 1}
     text.text = table.concat(lines, "\n")
     print(table.concat(lines, " | "))
+end
+
+-- Encodes a greeting and decodes the bytes again, as a message to the game
+-- server and its answer would go; the line says what made the round trip.
+local function ExchangeMessages(assets)
+    local greeting = {text = "hello", beats = 60, tags = {"demo", "pb"}}
+    assert(pb.load(assets:LoadText("proto/greeting.pb").text))
+    local bytes = pb.encode("demo.Greeting", greeting)
+    local fromPb = pb.decode("demo.Greeting", bytes)
+
+    local sproto = require "sproto.core"
+    local schema = sproto.newproto(assets:LoadText("proto/greeting.spb").text)
+    local greetingType = sproto.querytype(schema, "Greeting")
+    local packed = sproto.pack(sproto.encode(greetingType, {text = "hi", beats = 30, tags = {"demo", "sproto"}}))
+    local fromSproto = sproto.decode(greetingType, sproto.unpack(packed))
+
+    return string.format("pb: %s, %d beats (%d bytes) | sproto: %s, %d beats (%d bytes)", fromPb.text,
+        fromPb.beats, #bytes, fromSproto.text, fromSproto.beats, #packed)
 end
 
 function main()
