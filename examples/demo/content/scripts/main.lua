@@ -34,6 +34,25 @@ local function BuildPanel()
     return text
 end
 
+-- Encodes a greeting and decodes the bytes again, as a message to the game
+-- server and its answer would go; the line says what made the round trip.
+local function ExchangeMessages(assets)
+    local pb = require "pb"
+    local greeting = {text = "hello", beats = 60, tags = {"demo", "pb"}}
+    assert(pb.load(assets:LoadText("proto/greeting.pb").text))
+    local bytes = pb.encode("demo.Greeting", greeting)
+    local fromPb = pb.decode("demo.Greeting", bytes)
+
+    local sproto = require "sproto.core"
+    local schema = sproto.newproto(assets:LoadText("proto/greeting.spb").text)
+    local greetingType = sproto.querytype(schema, "Greeting")
+    local packed = sproto.pack(sproto.encode(greetingType, {text = "hi", beats = 30, tags = {"demo", "sproto"}}))
+    local fromSproto = sproto.decode(greetingType, sproto.unpack(packed))
+
+    return string.format("pb: %s, %d beats (%d bytes)\nsproto: %s, %d beats (%d bytes)", fromPb.text,
+        fromPb.beats, #bytes, fromSproto.text, fromSproto.beats, #packed)
+end
+
 local function ShowContent()
     local layer = LuaHelper.GetLayerManager().UIModule
     local assets = LuaHelper.GetAssetManager()
@@ -60,24 +79,6 @@ local function ShowContent()
     text.color = {0.75, 0.8, 0.9, 1}
     text.text = table.concat(lines, "\n")
     print(table.concat(lines, " | "))
-end
-
--- Encodes a greeting and decodes the bytes again, as a message to the game
--- server and its answer would go; the line says what made the round trip.
-local function ExchangeMessages(assets)
-    local greeting = {text = "hello", beats = 60, tags = {"demo", "pb"}}
-    assert(pb.load(assets:LoadText("proto/greeting.pb").text))
-    local bytes = pb.encode("demo.Greeting", greeting)
-    local fromPb = pb.decode("demo.Greeting", bytes)
-
-    local sproto = require "sproto.core"
-    local schema = sproto.newproto(assets:LoadText("proto/greeting.spb").text)
-    local greetingType = sproto.querytype(schema, "Greeting")
-    local packed = sproto.pack(sproto.encode(greetingType, {text = "hi", beats = 30, tags = {"demo", "sproto"}}))
-    local fromSproto = sproto.decode(greetingType, sproto.unpack(packed))
-
-    return string.format("pb: %s, %d beats (%d bytes) | sproto: %s, %d beats (%d bytes)", fromPb.text,
-        fromPb.beats, #bytes, fromSproto.text, fromSproto.beats, #packed)
 end
 
 function main()
