@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/lua/StructLibrary.h"
+#include "support/LuaChunks.h"
 
 namespace host::platform {
 namespace {
@@ -13,44 +14,12 @@ using namespace std::string_literals;
 using testing::HasSubstr;
 using Results = std::vector<std::string>;
 
-class StructLibraryTest : public testing::Test {
+class StructLibraryTest : public testing::Test, protected test::LuaChunks {
 protected:
-    StructLibraryTest() : L(luaL_newstate()) {
-        luaL_openlibs(L);
-        luaopen_struct(L);
-        lua_settop(L, 0);
-    }
-    ~StructLibraryTest() override { lua_close(L); }
+    // testing::Test has a Run of its own.
+    using LuaChunks::Run;
 
-    // A chunk's results as strings; an error fails the test.
-    Results Run(const std::string& chunk) {
-        Results results;
-        if (luaL_dostring(L, chunk.c_str()) != 0) {
-            ADD_FAILURE() << chunk << "\n" << lua_tostring(L, -1);
-        } else {
-            const int count = lua_gettop(L);
-            for (int i = 1; i <= count; ++i) {
-                lua_getglobal(L, "tostring");
-                lua_pushvalue(L, i);
-                lua_call(L, 1, 1);
-                size_t length = 0;
-                const char* s = lua_tolstring(L, -1, &length);
-                results.emplace_back(s, length);
-                lua_pop(L, 1);
-            }
-        }
-        lua_settop(L, 0);
-        return results;
-    }
-
-    std::string ErrorOf(const std::string& chunk) {
-        std::string message = "no error";
-        if (luaL_dostring(L, chunk.c_str()) != 0) message = lua_tostring(L, -1);
-        lua_settop(L, 0);
-        return message;
-    }
-
-    lua_State* L;
+    StructLibraryTest() : LuaChunks({{"struct", &luaopen_struct}}) {}
 };
 
 TEST_F(StructLibraryTest, OpensAsTheGlobalAndTheModule) {

@@ -14,6 +14,7 @@
 
 #include "platform/base/Log.h"
 #include "platform/pb/PbLibrary.h"
+#include "support/LuaChunks.h"
 
 namespace host::platform {
 namespace {
@@ -83,12 +84,12 @@ std::string SetOf(const std::vector<gpb::FileDescriptorProto>& files) {
     return set.SerializeAsString();
 }
 
-class PbLibraryTest : public testing::Test {
+class PbLibraryTest : public testing::Test, protected test::LuaChunks {
 protected:
-    PbLibraryTest() : L(luaL_newstate()) {
-        luaL_openlibs(L);
-        luaopen_pb(L);
-        lua_setglobal(L, "pb");
+    // testing::Test has a Run of its own.
+    using LuaChunks::Run;
+
+    PbLibraryTest() : LuaChunks({{"pb", &luaopen_pb}}) {
         SetString("game_pb", SetOf({Parse("game.proto", kGame)}));
         SetString("legacy_pb", SetOf({Parse("legacy.proto", kLegacy)}));
         // Tables equal key by key, all the way down.
@@ -108,48 +109,6 @@ protected:
                end
                assert(pb.load(game_pb)) assert(pb.load(legacy_pb)))");
     }
-    ~PbLibraryTest() override { lua_close(L); }
-
-    void SetString(const char* name, const std::string& value) {
-        lua_pushlstring(L, value.data(), value.size());
-        lua_setglobal(L, name);
-    }
-
-    std::string GetString(const char* name) {
-        lua_getglobal(L, name);
-        size_t length = 0;
-        const char* s = lua_tolstring(L, -1, &length);
-        std::string value = s ? std::string(s, length) : "(not a string)";
-        lua_pop(L, 1);
-        return value;
-    }
-
-    // A chunk's results as strings; an error fails the test.
-    Results Run(const std::string& chunk) {
-        Results results;
-        if (luaL_dostring(L, chunk.c_str()) != 0) {
-            ADD_FAILURE() << chunk << "\n" << lua_tostring(L, -1);
-        } else {
-            for (int i = 1; i <= lua_gettop(L); ++i) {
-                lua_getglobal(L, "tostring");
-                lua_pushvalue(L, i);
-                lua_call(L, 1, 1);
-                results.emplace_back(lua_tostring(L, -1));
-                lua_pop(L, 1);
-            }
-        }
-        lua_settop(L, 0);
-        return results;
-    }
-
-    std::string ErrorOf(const std::string& chunk) {
-        std::string message = "no error";
-        if (luaL_dostring(L, chunk.c_str()) != 0) message = lua_tostring(L, -1);
-        lua_settop(L, 0);
-        return message;
-    }
-
-    lua_State* L;
 };
 
 // Decoding what was encoded gives the table back, or the expected one
