@@ -1,7 +1,9 @@
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "support/TestSupport.h"
 #include "support/GamepackProcess.h"
@@ -15,6 +17,7 @@ using platform::AssetKind;
 using platform::BundleFile;
 using test::GamepackProcess;
 using test::PictureMaker;
+using testing::HasSubstr;
 
 // The first 24 bytes of a PNG of 2 x 3 pixels: signature and header chunk.
 const std::string kPng = std::string("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR\0\0\0\x02\0\0\0\x03", 24);
@@ -69,6 +72,42 @@ protected:
 
     test::TempDir dir;
 };
+
+// Authors write the table with comments and whatever line ends their editor
+// makes; the host gets the folder lines alone.
+TEST_F(GamepackBundles, TheFolderTableTakesCommentsAndGivesTheHostItsLinesAlone) {
+    dir.Write("content/ui/a.txt", "a");
+    dir.Write("content/sound/b.txt", "b");
+    const auto result = Run("# how each top folder is packed\r\n\nui|1   # one bundle\r\n  sound|2\n");
+    ASSERT_EQ(result.status, 0) << result.err;
+    auto config = BundleFile::Open(out() + "/assetconfig.ab");
+    ASSERT_TRUE(config);
+    EXPECT_EQ(config->Find("AssetConfig", AssetKind::Text)->bytes, "ui|1\nsound|2\n");
+    EXPECT_TRUE(BundleFile::Open(out() + "/ui.ab"));
+    EXPECT_TRUE(BundleFile::Open(out() + "/sound_b.ab"));
+}
+
+TEST_F(GamepackBundles, AFolderTableLineThatPacksNothingIsRefusedAndShownAsWritten) {
+    dir.Write("content/ui/a.txt", "a");
+    const std::string table = dir.path() + "/folders.txt";
+    struct Case {
+        std::string table, shown;
+    };
+    for (const auto& c : std::vector<Case>{
+             {"ui|7\n", table + ":1: \"ui|7\" has no mode of 1 or 4"},
+             {"# modes\nui|one\n", table + ":2: \"ui|one\" has no mode"},
+             {"ui\r\n", table + ":1: \"ui\\r\" is not folder|mode"},
+             {"|1\n", table + ":1: \"|1\" is not folder|mode"},
+             {"ui |1\n", table + ":1: \"ui |1\" has blanks around its folder"},
+             {"ui|1\x01\n", table + ":1: \"ui|1\\x01\" has no mode"},
+         }) {
+        SCOPED_TRACE(c.table);
+        const auto result = Run(c.table);
+        EXPECT_EQ(result.status, 1);
+        EXPECT_TRUE(result.OneReason()) << result.err;
+        EXPECT_THAT(result.err, HasSubstr(c.shown));
+    }
+}
 
 TEST_F(GamepackBundles, FilesGoToTheBundlesOfTheFolderTableWithIndexAndConfig) {
     dir.Write("content/ui/home/welcome.txt", "hello");

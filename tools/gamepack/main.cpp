@@ -5,6 +5,7 @@
 #include "Archive.h"
 #include "Bundles.h"
 #include "ContentTree.h"
+#include "FolderTable.h"
 #include "Manifest.h"
 #include "NameTable.h"
 #include "OutputFile.h"
@@ -81,11 +82,11 @@ void MakeArchive(const Options& o) {
 }
 
 void MakeBundles(const Options& o) {
-    Bundles::Write(ContentTree(o.dir, {o.output}), host::platform::ReadWholeFile(o.folders), o.output);
+    Bundles::Write(ContentTree(o.dir, {o.output}), FolderTable::Read(o.folders), o.output);
 }
 
 void MakeScripts(const Options& o) {
-    Scripts::Write(ContentTree(o.dir, {o.output}), host::platform::ReadWholeFile(o.folders), o.output);
+    Scripts::Write(ContentTree(o.dir, {o.output}), FolderTable::Read(o.folders), o.output);
     if (!o.names.empty())
         NameTable::Write(host::platform::ReadWholeFile(o.names), PassPhrase(o.keyFile, host::AppConst::NameTableKey),
                          o.package);
