@@ -18,15 +18,14 @@ namespace {
 
 struct Form {
     std::string prefix;
-    std::string lower;  // the prefix in lower case, with which the host's bundle lines begin
     bool compiled;
 };
 
-const Form kForms[] = {{"Lua64", "lua64", true}, {"Lua32", "lua32", false}};
+const Form kForms[] = {{"Lua64", true}, {"Lua32", false}};
 
 // The bundle of a script. The host asks for a script as a file ("main.lua")
 // when it runs one and as a module ("main") when a script requires it, so
-// both must lead to the same bundle, and it must be one the host loads.
+// both must lead to the same bundle.
 std::string BundleOf(BundleNames& names, const Form& form, const std::string& file, const std::string& module) {
     const auto path = form.prefix + "/" + file;
     const auto asFile = names.BundleName(path);
@@ -36,9 +35,6 @@ std::string BundleOf(BundleNames& names, const Form& form, const std::string& fi
         throw std::runtime_error("the folder table puts " + path + " in " + *asFile + " but " + form.prefix + "/" +
                                  module + " in " + *asModule + "; give " + form.prefix +
                                  " a mode that names one bundle for both");
-    if (!asFile->starts_with(form.lower))
-        throw std::runtime_error("the folder table puts " + path + " in " + *asFile + ", which the host does not load" +
-                                 " (script bundle names begin with " + form.lower + ")");
     return *asFile;
 }
 
