@@ -1,12 +1,14 @@
 // gamehost: runs the host on an installed package, on a virtual or a real
 // clock, in a window when there is a display, and can write the last frame
-// as a picture.
+// as a picture. SIGUSR1 restarts it in place, as a script's
+// GameManager:ExitGame() does: what `gamepack dev` sends after a rebuild.
 #include <atomic>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -15,7 +17,10 @@
 #include <CLI/CLI.hpp>
 
 #include "app/ConsoleProgress.h"
+#include "boot/GameManager.h"
 #include "core/AppFacade.h"
+#include "core/Mediator.h"
+#include "core/NotiConst.h"
 #include "platform/base/Log.h"
 #include "platform/device/Device.h"
 #include "platform/io/PackageReader.h"
@@ -52,12 +57,36 @@ struct Options {
     std::string logFile;
     bool printTree = false;
     std::string screenshot;
+    std::optional<double> screenshotDelay;
     bool printApi = false;
 };
 
 constexpr const char* kDefaultFont = "fonts/DejaVuSans.ttf";
 
 std::atomic<bool> gStop{false};
+std::atomic<bool> gRestart{false};
+
+// Calls back at every "Startup": each time the scripts start, restarts included.
+class StartupHook final : public host::Mediator {
+public:
+    explicit StartupHook(std::function<void()> started) : Mediator("StartupHook", nullptr), mStarted(std::move(started)) {}
+    std::vector<std::string> ListNotificationInterests() const override { return {host::NotiConst::STARTUP}; }
+    void HandleNotification(const host::Notification&) override { mStarted(); }
+
+private:
+    std::function<void()> mStarted;
+};
+
+// Written beside the target and renamed over it, so that a reader never sees
+// half a picture.
+bool SavePicture(const Screen& screen, const std::string& file) {
+    const std::string part = file + ".part.png";
+    std::error_code error;
+    if (!screen.SavePng(part)) return false;
+    std::filesystem::rename(part, file, error);
+    if (error) Log::Error("cannot write " + file + ": " + error.message());
+    return !error;
+}
 
 std::string DefaultDataDir() {
     const char* home = std::getenv("HOME");
@@ -115,6 +144,11 @@ void Run(Engine& engine, const Options& o, Screen* screen) {
     long frames = 0;
     double elapsed = 0;
     auto last = Clock::now();
+    // With --screenshot-delay: when the picture of the latest start is due.
+    std::optional<double> shotAt;
+    if (o.screenshotDelay)
+        host::AppFacade::Instance().RegisterMediator(
+            std::make_unique<StartupHook>([&] { shotAt = engine.Time().unscaledTime + *o.screenshotDelay; }));
     auto finished = [&] {
         return gStop || engine.QuitRequested() || (screen && screen->Closed()) || (o.frames && frames >= *o.frames) ||
                (o.seconds && elapsed + 1e-9 >= *o.seconds);
@@ -128,9 +162,15 @@ void Run(Engine& engine, const Options& o, Screen* screen) {
             dt = std::chrono::duration<double>(now - last).count();
             last = now;
         }
+        if (gRestart.exchange(false))
+            if (auto* game = host::AppFacade::Instance().GetManager<host::GameManager>()) game->ExitGame();
         engine.RunFrame(dt);
         elapsed += dt;
         ++frames;
+        if (shotAt && engine.Time().unscaledTime + 1e-9 >= *shotAt) {
+            SavePicture(*screen, o.screenshot);
+            shotAt.reset();
+        }
     }
 }
 
@@ -147,7 +187,12 @@ int main(int argc, char** argv) {
         ->capture_default_str();
     app.add_option("--package-id", o.packageId, "application package identifier")->capture_default_str();
     app.add_flag("--headless", o.headless, "run without a window even when there is a display");
-    app.add_option("--screenshot", o.screenshot, "write the last frame to this PNG file when the run ends");
+    auto* screenshot =
+        app.add_option("--screenshot", o.screenshot, "write the last frame to this PNG file when the run ends");
+    app.add_option("--screenshot-delay", o.screenshotDelay,
+                   "also write it this many seconds after each start of the scripts")
+        ->check(kAboveZero)
+        ->needs(screenshot);
     auto* frames = app.add_option("--frames", o.frames, "stop after this many frames")->check(kAboveZero);
     auto* seconds = app.add_option("--seconds", o.seconds, "stop after this much time")->check(kAboveZero);
     frames->excludes(seconds);
@@ -184,6 +229,7 @@ int main(int argc, char** argv) {
     SetUpLog(o);
     std::signal(SIGINT, [](int) { gStop = true; });
     std::signal(SIGTERM, [](int) { gStop = true; });
+    std::signal(SIGUSR1, [](int) { gRestart = true; });
 
     std::shared_ptr<PackageReader> package;
     try {
@@ -205,6 +251,6 @@ int main(int argc, char** argv) {
     Run(engine, o, screen.get());
     if (o.printTree) std::fputs(SceneDump::Tree(engine).c_str(), stdout);
     engine.Shutdown();
-    if (!o.screenshot.empty() && !screen->SavePng(o.screenshot)) return 1;
+    if (!o.screenshot.empty() && !SavePicture(*screen, o.screenshot)) return 1;
     return 0;
 }

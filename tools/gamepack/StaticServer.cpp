@@ -4,6 +4,8 @@
 
 #include <signal.h>
 
+#include <chrono>
+
 #include <atomic>
 #include <cstdio>
 #include <fstream>
@@ -64,22 +66,33 @@ void StaticServer::Run() {
     sigaddset(&stops, SIGTERM);
     pthread_sigmask(SIG_BLOCK, &stops, nullptr);
 
-    std::atomic<bool> finished = false;
-    std::thread listener([&] {
-        mServer.listen_after_bind();
-        finished = true;
-    });
-    // stop() is lost on a server that has not started listening yet, so it is
-    // repeated until the listener has returned.
-    bool stopping = false;
+    Start();
     const timespec tick{0, 50'000'000};
-    while (!finished) {
-        if (sigtimedwait(&stops, nullptr, &tick) > 0) stopping = true;
-        if (stopping) mServer.stop();
-    }
-    listener.join();
+    bool stopping = false;
+    while (!stopping && !mFinished) stopping = sigtimedwait(&stops, nullptr, &tick) > 0;
+    Stop();
     if (!stopping) throw std::runtime_error("the server stopped accepting connections");
 }
+
+void StaticServer::Start() {
+    mListener = std::thread([this] {
+        mServer.listen_after_bind();
+        mFinished = true;
+    });
+}
+
+void StaticServer::Stop() {
+    if (!mListener.joinable()) return;
+    // stop() is lost on a server that has not started listening yet, so it is
+    // repeated until the listener has returned.
+    while (!mFinished) {
+        mServer.stop();
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    mListener.join();
+}
+
+StaticServer::~StaticServer() { Stop(); }
 
 void StaticServer::Serve(const httplib::Request& request, httplib::Response& response) const {
     // A NUL would cut the name short below the file system interface.

@@ -2,8 +2,10 @@
 
 #include <httplib.h>
 
+#include <atomic>
 #include <filesystem>
 #include <string>
+#include <thread>
 
 namespace host::gamepack {
 
@@ -16,10 +18,15 @@ public:
     // Binds at once (port 0: any free port); failures throw std::runtime_error.
     StaticServer(const std::filesystem::path& root, const std::string& host, int port);
 
+    ~StaticServer();
+
     int Port() const { return mPort; }
 
     // Serves until SIGINT or SIGTERM.
     void Run();
+    // Serves on a thread of its own until Stop, or until the object goes.
+    void Start();
+    void Stop();
 
 private:
     void Serve(const httplib::Request& request, httplib::Response& response) const;
@@ -28,6 +35,8 @@ private:
     std::filesystem::path mRoot;
     httplib::Server mServer;
     int mPort = 0;
+    std::thread mListener;
+    std::atomic<bool> mFinished{false};
 };
 
 }  // namespace host::gamepack

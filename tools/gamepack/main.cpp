@@ -5,6 +5,7 @@
 #include "Archive.h"
 #include "Bundles.h"
 #include "ContentTree.h"
+#include "Dev.h"
 #include "FolderTable.h"
 #include "Manifest.h"
 #include "NameTable.h"
@@ -39,6 +40,7 @@ struct Options {
     std::string names;
     std::string package;
     bool rename = false;
+    Dev::Options dev;
     std::string host = "127.0.0.1";
     int port = 0;
 };
@@ -154,6 +156,14 @@ int main(int argc, char** argv) {
         ->check(CLI::ExistingFile)
         ->needs(names);
 
+    auto* dev = app.add_subcommand("dev", "build, serve and run a game folder, rebuilding and restarting on each change");
+    dev->add_option("GAME", o.dev.game, "game folder: assets/, scripts/, folders.txt, package/ (data/, config.txt)")
+        ->required()
+        ->check(CLI::ExistingDirectory);
+    dev->add_option("--port", o.dev.port, "port of the content server, 0 for any free one")->check(CLI::Range(0, 65535));
+    dev->add_option("--screenshot", o.dev.screenshot, "where gamehost writes the screen a second after each start");
+    dev->add_option("HOSTARGS", o.dev.hostArgs, "after --: options for gamehost (--seconds 5, --log-level warning...)");
+
     auto* serve = app.add_subcommand("serve", "serve a content or config folder over HTTP until interrupted");
     serve->add_option("DIR", o.dir, "folder to serve")->required()->check(CLI::ExistingDirectory);
     serve->add_option("--port", o.port, "port to listen on, 0 for any free one")
@@ -175,6 +185,7 @@ int main(int argc, char** argv) {
         if (*bundles) MakeBundles(o);
         if (*scripts) MakeScripts(o);
         if (*serve) Serve(o);
+        if (*dev) return Dev::Run(o.dev);
     } catch (const UsageError& e) {
         Complain(e.what());
         return 2;
