@@ -162,11 +162,12 @@ pid_t StartHost(const Session& session, const Dev::Options& options) {
                                   "--realtime"};
     const char* display = std::getenv("DISPLAY");
     const char* wayland = std::getenv("WAYLAND_DISPLAY");
-    const bool window = ((display && *display) || (wayland && *wayland)) &&
-                        std::find(options.hostArgs.begin(), options.hostArgs.end(), "--headless") == options.hostArgs.end();
+    const bool askedHeadless =
+        std::find(options.hostArgs.begin(), options.hostArgs.end(), "--headless") != options.hostArgs.end();
+    const bool window = ((display && *display) || (wayland && *wayland)) && !askedHeadless;
     std::string screenshot = options.screenshot;
     if (screenshot.empty() && !window) screenshot = (session.Out() / "screen.png").string();
-    if (!window && std::find(args.begin(), args.end(), "--headless") == args.end()) args.emplace_back("--headless");
+    if (!window && !askedHeadless) args.emplace_back("--headless");
     if (!screenshot.empty()) {
         args.insert(args.end(), {"--screenshot", screenshot, "--screenshot-delay", "1"});
         Say("the screen is written to " + screenshot + " a second after each start");
