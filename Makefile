@@ -22,8 +22,13 @@ build/tsan/build.ninja: | deps
 release: deps build/release/build.ninja
 	cmake --build build/release -j $(JOBS)
 
+# The example game through the author's loop: built, served and run by
+# gamepack dev, in a window where there is a display, for four seconds, with
+# its last frame written either way.
 demo: release
-	examples/demo/run-demo.sh build/release
+	@mkdir -p build/release/demo
+	build/release/gamepack dev examples/demo --screenshot build/release/demo/last-frame.png -- --seconds 4 --print-tree
+	@echo "Last frame written to build/release/demo/last-frame.png"
 
 test: deps build/test/build.ninja build/tsan/build.ninja
 	cmake --build build/test -j $(JOBS)

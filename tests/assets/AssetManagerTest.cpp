@@ -450,7 +450,7 @@ TEST_F(InitializedAssetManagerTest, TemplatesTakeTheirAssetsFromOtherBundles) {
 // What gamepack builds from the example content loads here: the badge's coin
 // comes from the sheet in icons.ab, which the manifest makes ui.ab depend on.
 TEST_F(AssetManagerTest, TheExampleBadgeLoadsWithItsCoinFromTheIconSheet) {
-    const std::string content = std::string(HOST_SOURCE_DIR) + "/examples/demo/content";
+    const std::string content = std::string(HOST_SOURCE_DIR) + "/examples/demo";
     const auto packed = test::GamepackProcess::Run({"bundles", content + "/assets", "--folders", content + "/folders.txt",
                                                    "-o", AppConst::CachePath()});
     ASSERT_EQ(packed.status, 0) << packed.err;
@@ -478,7 +478,7 @@ class ScriptAssetTest : public AssetManagerTest {
 protected:
     void SetUp() override {
         AssetManagerTest::SetUp();
-        const std::string content = std::string(HOST_SOURCE_DIR) + "/examples/demo/content";
+        const std::string content = std::string(HOST_SOURCE_DIR) + "/examples/demo";
         const auto packed = test::GamepackProcess::Run(
             {"bundles", content + "/assets", "--folders", content + "/folders.txt", "-o", AppConst::CachePath()});
         ASSERT_EQ(packed.status, 0) << packed.err;
