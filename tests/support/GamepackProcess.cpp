@@ -79,12 +79,12 @@ GamepackProcess::Result GamepackProcess::Run(const std::vector<std::string>& arg
     return GamepackProcess(args, stderrOnTerminal).Wait();
 }
 
-bool GamepackProcess::Pump() {
+bool GamepackProcess::Pump(int timeoutMs) {
     std::vector<pollfd> open;
     for (int fd : {mOut, mErr})
         if (fd >= 0) open.push_back({fd, POLLIN, 0});
     if (open.empty()) return false;
-    const int ready = ::poll(open.data(), open.size(), TimeoutMs);
+    const int ready = ::poll(open.data(), open.size(), timeoutMs);
     if (ready < 0 && errno == EINTR) return true;
     if (ready < 0) Fail("poll");
     if (ready == 0) return false;
@@ -113,15 +113,24 @@ std::string GamepackProcess::ReadLine() {
             return line;
         }
         if (mOut < 0) return std::exchange(mOutText, {});
-        if (!Pump()) throw std::runtime_error("gamepack wrote no line in time");
+        if (!Pump(TimeoutMs)) throw std::runtime_error("gamepack wrote no line in time");
     }
+}
+
+bool GamepackProcess::ReadUntil(const std::function<bool()>& done, std::chrono::milliseconds limit) {
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (!done()) {
+        if (std::chrono::steady_clock::now() >= end) return false;
+        if (!Pump(50) && mOut < 0 && mErr < 0) return done();
+    }
+    return true;
 }
 
 void GamepackProcess::Signal(int signal) { ::kill(mPid, signal); }
 
 GamepackProcess::Result GamepackProcess::Wait() {
     while (mOut >= 0 || mErr >= 0)
-        if (!Pump()) throw std::runtime_error("gamepack did not finish in time");
+        if (!Pump(TimeoutMs)) throw std::runtime_error("gamepack did not finish in time");
     int status = 0;
     while (::waitpid(mPid, &status, 0) < 0)
         if (errno != EINTR) Fail("waitpid");

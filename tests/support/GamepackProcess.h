@@ -2,6 +2,8 @@
 
 #include <sys/types.h>
 
+#include <chrono>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -32,6 +34,12 @@ public:
     // output has ended.
     std::string ReadLine();
 
+    // Keeps reading both outputs, so that the child never blocks on them,
+    // until done() holds (true) or the time is up (false).
+    bool ReadUntil(const std::function<bool()>& done, std::chrono::milliseconds limit);
+    // What standard error has held so far.
+    const std::string& ErrorSoFar() const { return mErrText; }
+
     void Signal(int signal);
 
     // Reads both outputs to their end and reaps the child. Throws when the
@@ -41,7 +49,7 @@ public:
 private:
     // Reads what arrives within the deadline; false when nothing was open or
     // the deadline passed.
-    bool Pump();
+    bool Pump(int timeoutMs);
 
     pid_t mPid = -1;
     int mOut = -1;
