@@ -26,6 +26,11 @@ TEST(GamepackCommandLine, BadArgumentsGiveOneLineAndStatusTwo) {
         {"manifest", content, "--sign-key", content + "/a.ab"},
         {"manifest", content, "-o", dir.path() + "/version.txt", "--sign-key", content + "/a.ab"},
         {"keygen"},
+        {"init"},
+        {"init", content},
+        {"dev"},
+        {"dev", dir.path() + "/missing"},
+        {"dev", content},
         {"serve", content, "--port", "65536"},
         {"serve", content, "--port", "eighty"},
     };

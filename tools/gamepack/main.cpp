@@ -9,6 +9,7 @@
 #include "FolderTable.h"
 #include "Manifest.h"
 #include "NameTable.h"
+#include "NewGame.h"
 #include "OutputFile.h"
 #include "Scripts.h"
 #include "Signing.h"
@@ -156,6 +157,9 @@ int main(int argc, char** argv) {
         ->check(CLI::ExistingFile)
         ->needs(names);
 
+    auto* init = app.add_subcommand("init", "make a new game folder, the example game, that gamepack dev runs at once");
+    init->add_option("DIR", o.dir, "the folder to make (it must not exist, or be empty)")->required();
+
     auto* dev = app.add_subcommand("dev", "build, serve and run a game folder, rebuilding and restarting on each change");
     dev->add_option("GAME", o.dev.game, "game folder: assets/, scripts/, folders.txt, package/ (data/, config.txt)")
         ->required()
@@ -186,6 +190,10 @@ int main(int argc, char** argv) {
         if (*scripts) MakeScripts(o);
         if (*serve) Serve(o);
         if (*dev) return Dev::Run(o.dev);
+        if (*init) {
+            NewGame::Write(o.dir);
+            std::printf("made %s: run it with gamepack dev %s\n", o.dir.c_str(), o.dir.c_str());
+        }
     } catch (const UsageError& e) {
         Complain(e.what());
         return 2;
