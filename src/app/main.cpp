@@ -1,5 +1,5 @@
-// gamehost: runs the host on an installed package, on a virtual or a real
-// clock, in a window when there is a display, and can write the last frame
+// gamehost: runs the host on an installed package, on the real clock or a
+// virtual one, in a window when there is a display, and can write the last frame
 // as a picture. SIGUSR1 restarts it in place, as a script's
 // GameManager:ExitGame() does: what `gamepack dev` sends after a rebuild.
 #include <atomic>
@@ -51,7 +51,7 @@ struct Options {
     std::optional<long> frames;
     std::optional<double> seconds;
     double frameTime = 1.0 / 60;
-    bool realtime = false;
+    bool virtualClock = false;
     bool headless = false;
     std::string logLevel = "info";
     std::string logFile;
@@ -62,6 +62,10 @@ struct Options {
 };
 
 constexpr const char* kDefaultFont = "fonts/DejaVuSans.ttf";
+
+// The longest a frame on the virtual clock waits for the network and other
+// threads before game time goes on without them.
+constexpr auto kVirtualWait = std::chrono::milliseconds(50);
 
 std::atomic<bool> gStop{false};
 std::atomic<bool> gRestart{false};
@@ -155,7 +159,11 @@ void Run(Engine& engine, const Options& o, Screen* screen) {
     };
     while (!finished()) {
         double dt = o.frameTime;
-        if (o.realtime) {
+        if (o.virtualClock) {
+            const auto until = Clock::now() + kVirtualWait;
+            while (engine.AwaitsOthers() && !gStop && Clock::now() < until)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        } else {
             const int fps = Device::TargetFrameRate() > 0 ? Device::TargetFrameRate() : 60;
             std::this_thread::sleep_until(last + std::chrono::duration<double>(1.0 / fps));
             const auto now = Clock::now();
@@ -196,10 +204,13 @@ int main(int argc, char** argv) {
     auto* frames = app.add_option("--frames", o.frames, "stop after this many frames")->check(kAboveZero);
     auto* seconds = app.add_option("--seconds", o.seconds, "stop after this much time")->check(kAboveZero);
     frames->excludes(seconds);
+    auto* virtualClock = app.add_flag("--virtual-clock", o.virtualClock,
+                                      "run on a virtual clock: frames of --frame-time follow one another at once, each "
+                                      "waiting for the network and other threads while they are busy");
     app.add_option("--frame-time", o.frameTime, "seconds per frame on the virtual clock")
         ->check(kAboveZero)
+        ->needs(virtualClock)
         ->capture_default_str();
-    app.add_flag("--realtime", o.realtime, "run on the real clock at the requested frame rate");
     app.add_option("--log-level", o.logLevel, "lowest level logged: info, warning or error")->capture_default_str();
     app.add_option("--log-file", o.logFile, "also append the log to this file");
     app.add_flag("--print-tree", o.printTree, "print the object tree when the run ends");

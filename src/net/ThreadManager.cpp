@@ -53,7 +53,7 @@ HOST_DESCRIBE(ThreadManager) {}
 void ThreadManager::AddEvent(ThreadEvent ev, std::function<void(const NotiData&)> func) {
     std::lock_guard lock(m_lockObject);
     this->func = std::move(func);
-    events.push(std::move(ev));
+    events.push({std::move(ev), platform::BackgroundWork::Of(GetEngine()).Begin()});
 }
 
 void ThreadManager::Start() {
@@ -70,13 +70,14 @@ void ThreadManager::Loop(const std::stop_token& stop) {
         {
             std::lock_guard lock(m_lockObject);
             if (!events.empty()) {
-                ThreadEvent ev = std::move(events.front());
+                auto [ev, running] = std::move(events.front());
                 events.pop();
                 try {
                     Process(ev);
                 } catch (const std::exception& e) {  // a callback that threw
                     LogError(ev.Key + ": " + e.what());
                 }
+                running.reset();
             }
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(1));

@@ -1,12 +1,15 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <queue>
 #include <stop_token>
 #include <thread>
+#include <utility>
 
 #include "core/Manager.h"
+#include "platform/scene/BackgroundWork.h"
 #include "core/NotiData.h"
 #include "net/ThreadEvent.h"
 
@@ -45,7 +48,8 @@ private:
 
     // Shared by every instance: one queue, one lock.
     static inline std::mutex m_lockObject;
-    static inline std::queue<ThreadEvent> events;
+    // Each event with the token that counts it as the game's background work.
+    static inline std::queue<std::pair<ThreadEvent, std::shared_ptr<const void>>> events;
 
     std::function<void(const NotiData&)> func;  // under m_lockObject
     std::jthread thread;                        // last, so that it is joined first

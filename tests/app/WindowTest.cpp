@@ -114,7 +114,7 @@ protected:
 
     int RunHost(const std::vector<std::string>& extra, const std::string& name, std::vector<std::string> env = {}) {
         std::vector<std::string> args{GAMEHOST_EXE, "--package", HOST_SOURCE_DIR "/examples/demo/package", "--data",
-                                      dir.path() + "/data-" + name, "--frames", "5", "--screenshot",
+                                      dir.path() + "/data-" + name, "--virtual-clock", "--frames", "5", "--screenshot",
                                       dir.path() + "/" + name + ".png"};
         args.insert(args.end(), extra.begin(), extra.end());
         env.push_back("DISPLAY=" + display);

@@ -66,5 +66,21 @@ TEST(GamepackDev, ANewGameRunsAtOnceAndASavedScriptRunsAMomentLater) {
     EXPECT_TRUE(fs::exists(game / ".dev/site/android/version.txt.sig")) << "the content is signed";
 }
 
+// On a virtual clock, frames wait for the network while it is busy: a short
+// run of game time against a live server still gets through the boot to the
+// game's main, and ends on its own.
+TEST(GamepackDev, AVirtualClockRunReachesTheGameAndEnds) {
+    test::TempDir dir;
+    const fs::path game = dir.path() + "/my-game";
+    ASSERT_EQ(GamepackProcess::Run({"init", game.string()}).status, 0);
+    const auto started = std::chrono::steady_clock::now();
+    const auto run = GamepackProcess::Run({"dev", game.string(), "--screenshot", dir.path() + "/screen.png", "--",
+                                           "--headless", "--virtual-clock", "--seconds", "3"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_THAT(run.out, HasSubstr("main: the scripts are running"));
+    EXPECT_LT(std::chrono::steady_clock::now() - started, 30s);
+    EXPECT_TRUE(fs::exists(dir.path() + "/screen.png"));
+}
+
 }  // namespace
 }  // namespace host

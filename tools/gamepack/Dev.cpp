@@ -158,8 +158,7 @@ pid_t StartHost(const Session& session, const Dev::Options& options) {
                                   "--package",
                                   (session.Out() / "package").string(),
                                   "--data",
-                                  (session.Out() / "data").string(),
-                                  "--realtime"};
+                                  (session.Out() / "data").string()};
     const char* display = std::getenv("DISPLAY");
     const char* wayland = std::getenv("WAYLAND_DISPLAY");
     const bool askedHeadless =

@@ -50,6 +50,7 @@ public:
     // Brings every request up to date with its transfer: the bytes received
     // so far, and the result once it has finished.
     void Poll() override;
+    bool Busy() const override { return !mTransfers.empty(); }
 
 private:
     struct Transfer;

@@ -446,6 +446,14 @@ void Engine::RunFrame(double dt) {
     }
 }
 
+bool Engine::AwaitsOthers() const {
+    for (const auto& [key, service] : mServices)
+        if (service->Busy()) return true;
+    return std::any_of(mTasks.begin(), mTasks.end(), [](const std::unique_ptr<TaskState>& t) {
+        return t && t->waiting == WaitKind::Operation && !t->operation->IsDone();
+    });
+}
+
 // ---- scenes and services --------------------------------------------------
 
 void Engine::LoadScene(Scene scene, LoadSceneMode mode, std::function<void()> build) {

@@ -28,6 +28,8 @@ class EngineService {
 public:
     virtual ~EngineService() = default;
     virtual void Poll() {}
+    // Whether work of other threads is under way that a frame will report.
+    virtual bool Busy() const { return false; }
 };
 
 // Virtual clocks add up frame times in binary; a wait of 3 s over frames of
@@ -102,6 +104,10 @@ public:
 
     // Frames and time.
     void RunFrame(double dt);
+    // Whether the game waits on other threads: a task on an operation not
+    // done yet, or a busy service. A virtual clock waits for them, so that
+    // game time does not run ahead of the network.
+    bool AwaitsOthers() const;
     const FrameTime& Time() const { return mTime; }
     void SetTimeScale(double scale) { mTime.timeScale = scale; }
     void SetMaximumDeltaTime(double seconds) { mTime.maximumDeltaTime = seconds; }

@@ -296,6 +296,31 @@ TEST_F(TaskTest, StopTaskEndsItAtOnceAndDestroysItsLocals) {
     EXPECT_FALSE(inner);
 }
 
+// A service whose work on other threads the test switches on and off.
+class TestService : public EngineService {
+public:
+    bool Busy() const override { return busy; }
+    bool busy = false;
+};
+
+TEST_F(TaskTest, TheEngineAwaitsOthersWhileATaskWaitsOnAnOperationOrAServiceIsBusy) {
+    EXPECT_FALSE(engine.AwaitsOthers());
+    auto operation = std::make_shared<TestOperation>();
+    std::int64_t end = -1;
+    host.StartTask(EndAfter(Wait::For(operation), &engine, &end));
+    Frames(1, 0.1);
+    EXPECT_TRUE(engine.AwaitsOthers());
+    operation->Complete();
+    EXPECT_FALSE(engine.AwaitsOthers()) << "done, though not yet resumed";
+    Frames(1, 0.1);
+    EXPECT_EQ(end, 2);
+
+    engine.Service<TestService>().busy = true;
+    EXPECT_TRUE(engine.AwaitsOthers());
+    engine.Service<TestService>().busy = false;
+    EXPECT_FALSE(engine.AwaitsOthers());
+}
+
 TEST_F(TaskTest, ATaskEndsWithItsComponent) {
     SceneObject& parent = engine.CreateObject("P");
     auto* own = parent.AddComponent<Component>();
