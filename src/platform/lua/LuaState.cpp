@@ -79,6 +79,28 @@ int PushField(lua_State* L, int table, std::string_view name) {
     return lua_type(L, -1);
 }
 
+// print, as Lua's own writes its line (tostring of each value, tabs between),
+// into the log: a script's output keeps its place among the host's lines in
+// every sink, the console and the log file alike.
+int Print(lua_State* L) {
+    const int count = lua_gettop(L);
+    luaL_Buffer line;
+    luaL_buffinit(L, &line);
+    for (int i = 1; i <= count; ++i) {
+        lua_getglobal(L, "tostring");
+        lua_pushvalue(L, i);
+        lua_call(L, 1, 1);
+        if (!lua_isstring(L, -1)) return luaL_error(L, "'tostring' must return a string to 'print'");
+        if (i > 1) luaL_addchar(&line, '\t');
+        luaL_addvalue(&line);
+    }
+    luaL_pushresult(&line);
+    size_t length = 0;
+    const char* text = lua_tolstring(L, -1, &length);
+    Log::Info(std::string_view(text, length));
+    return 0;
+}
+
 }  // namespace
 
 std::shared_ptr<const StateLife> StateLifeOf(lua_State* L) { return LuaState::Of(L).mLife; }
@@ -106,6 +128,7 @@ LuaState::LuaState() : mL(luaL_newstate()) {
     lua_pushcfunction(mL, &LuaState::Require);
     lua_rawseti(mL, -2, 2);
     lua_pop(mL, 2);
+    lua_register(mL, "print", &Print);
 }
 
 LuaState::~LuaState() {

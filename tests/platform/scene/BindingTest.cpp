@@ -98,6 +98,18 @@ protected:
     Gadget* gadget = nullptr;
 };
 
+// A script's print goes into the log as Lua's own would write the line, in
+// its place among the host's lines.
+TEST_F(BindingTest, PrintWritesItsLineIntoTheLog) {
+    ScopedCapture capture;
+    Log::Info("before");
+    Run("print('a', 1, nil, true, setmetatable({}, {__tostring = function() return 'table!' end}))");
+    Log::Info("after");
+    EXPECT_EQ(capture->Texts(), (std::vector<std::string>{"before", "a\t1\tnil\ttrue\ttable!", "after"}));
+    EXPECT_THAT(state.ErrorOf("print(setmetatable({}, {__tostring = function() return {} end}))"),
+                testing::HasSubstr("'tostring' must return a string to 'print'"));
+}
+
 TEST_F(BindingTest, MethodsFieldsAndPropertiesReachTheObject) {
     EXPECT_EQ(Eval<int>("g:Add(2, 3)"), 5);
     state.DoString("g.count = 7; g.label = 'shiny'; g.offset = {x = 1, y = 2}; g.tint = {r = 1, g = 0, b = 0}", "=t");
