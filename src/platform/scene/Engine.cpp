@@ -61,11 +61,31 @@ void Engine::Guarded(const Component& c, const char* what, F&& f) {
     try {
         f();
     } catch (const std::exception& e) {
-        Log::Error(std::string(what) + " of " + c.Type().name + " on " + c.Owner().Path() + ": " + e.what());
+        ReportError(std::string(what) + " of " + c.Type().name + " on " + c.Owner().Path() + ": " + e.what());
     } catch (...) {
-        Log::Error(std::string(what) + " of " + c.Type().name + " on " + c.Owner().Path() + " failed");
+        ReportError(std::string(what) + " of " + c.Type().name + " on " + c.Owner().Path() + " failed");
     }
     --mCallDepth;
+}
+
+// A hook that fails in every frame would fill the log with one line a frame:
+// the same error in consecutive frames is written once, then counted.
+void Engine::ReportError(std::string text) {
+    if (text == mRepeated.text && mTime.frameCount <= mRepeated.frame + 1) {
+        ++mRepeated.count;
+        mRepeated.frame = mTime.frameCount;
+        return;
+    }
+    ReportRepeats();
+    Log::Error(text);
+    mRepeated = {std::move(text), mTime.frameCount, 0};
+}
+
+void Engine::ReportRepeats() {
+    if (mRepeated.count == 0) return;
+    Log::Error("(the error above came " + std::to_string(mRepeated.count) + " more time" +
+               (mRepeated.count == 1 ? "" : "s") + ", until frame " + std::to_string(mRepeated.frame) + ")");
+    mRepeated.count = 0;
 }
 
 // ---- objects ---------------------------------------------------------------
@@ -274,6 +294,7 @@ void Engine::SetApplicationPaused(bool paused) {
 void Engine::Shutdown() {
     if (mShutDown) return;
     mShutDown = true;
+    ReportRepeats();
     ForEachActiveComponent([this](Component& c) { Guarded(c, "OnApplicationQuit", [&] { c.OnApplicationQuit(); }); });
     while (!mRoots.empty()) DestroyNow(*mRoots.back());
     mTasks.clear();
@@ -438,6 +459,7 @@ void Engine::RunFrame(double dt) {
     ResumeTasks(DueAtEndOfFrame);
     ProcessDestroys();
     Compact();
+    if (mRepeated.frame < mTime.frameCount) ReportRepeats();
     mInFrame = false;
     if (mPendingLoad) {
         auto load = std::move(*mPendingLoad);

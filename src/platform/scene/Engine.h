@@ -185,6 +185,8 @@ private:
     void Guarded(const Component& c, const char* what, F&& f);
 
     EngineService& AddService(const void* key, std::unique_ptr<EngineService> service);
+    void ReportError(std::string text);
+    void ReportRepeats();
 
     std::shared_ptr<const PackageReader> mPackage;
     std::unique_ptr<PersistentStore> mStore;
@@ -206,6 +208,11 @@ private:
     std::vector<std::unique_ptr<InvokeEntry>> mInvokes;
     std::uint64_t mLastId = 0;
     TweenRunner mTweens;
+    struct {
+        std::string text;
+        std::int64_t frame = -1;
+        int count = 0;  // times it came again since it was written
+    } mRepeated;
     // Last, so that services go before the objects' remains.
     std::vector<std::pair<const void*, std::unique_ptr<EngineService>>> mServices;
 };

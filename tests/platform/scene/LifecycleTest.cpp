@@ -102,6 +102,25 @@ TEST_F(LifecycleTest, ALongFrameCountsForAtMostTheMaximumInGameTime) {
     }
 }
 
+TEST_F(LifecycleTest, AnErrorInEveryFrameIsWrittenOnceThenCounted) {
+    platform::ScopedCapture capture;
+    int failing = 47;
+    engine.CreateObject("Broken").AddComponent<Recorder>()->action = [&](std::string_view hook) {
+        if (hook == "Update" && failing > 0) {
+            --failing;
+            throw std::runtime_error("attempt to index a nil value");
+        }
+    };
+    for (int i = 0; i < 60; ++i) engine.RunFrame(1.0 / 60);
+    EXPECT_EQ(capture->Texts(),
+              (std::vector<std::string>{"Update of Recorder on Broken: attempt to index a nil value",
+                                        "(the error above came 46 more times, until frame 47)"}));
+    failing = 1;
+    engine.RunFrame(1.0 / 60);
+    EXPECT_EQ(capture->Texts().back(), "Update of Recorder on Broken: attempt to index a nil value")
+        << "after a pause it is a new error";
+}
+
 TEST_F(LifecycleTest, DestroyTakesEffectAtTheEndOfTheFrameWithTheChildren) {
     SceneObject& parent = engine.CreateObject("P");
     SceneObject& child = engine.CreateObject("C", &parent);
