@@ -59,6 +59,7 @@ struct Options {
     std::string screenshot;
     std::optional<double> screenshotDelay;
     bool printApi = false;
+    bool strict = false;
 };
 
 constexpr const char* kDefaultFont = "fonts/DejaVuSans.ttf";
@@ -69,6 +70,15 @@ constexpr auto kVirtualWait = std::chrono::milliseconds(50);
 
 std::atomic<bool> gStop{false};
 std::atomic<bool> gRestart{false};
+
+// --strict: the first error line ends the run.
+class FirstError final : public LogSink {
+public:
+    void Write(LogLevel level, std::string_view) override {
+        if (level == LogLevel::Error && !seen.exchange(true)) gStop = true;
+    }
+    std::atomic<bool> seen{false};
+};
 
 // Calls back at every "Startup": each time the scripts start, restarts included.
 class StartupHook final : public host::Mediator {
@@ -215,6 +225,8 @@ int main(int argc, char** argv) {
     app.add_option("--log-file", o.logFile, "also append the log to this file");
     app.add_flag("--print-tree", o.printTree, "print the object tree when the run ends");
     app.add_flag("--print-api", o.printApi, "print the script API reference (Markdown) and exit");
+    app.add_flag("--strict", o.strict,
+                 "end the run with status 1 at the first error: a script error, a refused template, a stopped boot");
     try {
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp& e) {
@@ -238,6 +250,8 @@ int main(int argc, char** argv) {
     std::filesystem::create_directories(o.data, error);
     if (error) Fail("cannot create the data directory " + o.data + ": " + error.message());
     SetUpLog(o);
+    const auto firstError = std::make_shared<FirstError>();
+    if (o.strict) Log::AddSink(firstError);
     std::signal(SIGINT, [](int) { gStop = true; });
     std::signal(SIGTERM, [](int) { gStop = true; });
     std::signal(SIGUSR1, [](int) { gRestart = true; });
@@ -263,5 +277,9 @@ int main(int argc, char** argv) {
     if (o.printTree) std::fputs(SceneDump::Tree(engine).c_str(), stdout);
     engine.Shutdown();
     if (!o.screenshot.empty() && !SavePicture(*screen, o.screenshot)) return 1;
+    if (firstError->seen) {
+        std::fprintf(stderr, "gamehost: the run ended at its first error (--strict)\n");
+        return 1;
+    }
     return 0;
 }

@@ -304,6 +304,8 @@ platform::Task GameManager::LoadConfig() {
     }
     std::int32_t build = 0;
     if (ParseNumber(Config::Get("BUILD"), build) && AppConst::AppBuild < build) {
+        LogError("The client's build " + std::to_string(AppConst::AppBuild) + " is older than the config's BUILD " +
+                 std::to_string(build) + ": the boot stops");
         UpdateView(LANG[CLIENT_TOO_OLD], -1);
         co_return;
     }

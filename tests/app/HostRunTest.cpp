@@ -1,0 +1,117 @@
+// gamehost as a process, booting against a content server on 127.0.0.1: the
+// virtual clock that waits for the network, and --strict.
+#include <sys/wait.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "platform/io/PersistentStore.h"
+#include "support/StartupBundles.h"
+#include "support/TestHttpServer.h"
+#include "support/TestSupport.h"
+
+namespace host {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using test::TestHttpServer;
+using Behaviour = TestHttpServer::Behaviour;
+using testing::HasSubstr;
+using testing::Not;
+
+std::string Contents(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+// A package, a data directory with the script bundles in its cache, and a
+// content site with empty manifests, all pointing at one another.
+class HostRun : public testing::Test {
+protected:
+    void SetUp() override {
+        fs::create_directories(site / "config/1.0");
+        fs::create_directories(site / "content/android");
+        fs::create_directories(site / "content/data");
+        std::ofstream(site / "config/1.0/config.txt") << "ASSET#" << server.Url("/content/") << "\n";
+        std::ofstream(site / "content/android/version.txt");
+        std::ofstream(site / "content/data/xversion.txt");
+        fs::copy(HOST_SOURCE_DIR "/examples/demo/package", package,
+                 fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+        std::ofstream(package / "Setting.xml") << "<settings><setting version=\"1.0\" build=\"1\" channel=\"test\" "
+                                                  "server=\""
+                                               << server.Url("/config") << "\" /></settings>\n";
+        Scripts({{"main.lua", "function main() print('main ran') end"}});
+        // As after a first start: the package (which has no archive here) is unpacked.
+        platform::PersistentStore((data / "prefs.db").string()).SetString("Version", "1.0");
+    }
+    void Scripts(const test::Scripts& scripts) { test::WriteStartupBundles(data / "cache/1.0", scripts); }
+
+    struct Result {
+        int status;
+        std::string output;
+    };
+    Result Run(const std::string& options) {
+        const std::string out = dir.path() + "/out.txt";
+        const std::string command = std::string(GAMEHOST_EXE) + " --package " + package.string() + " --data " +
+                                    data.string() + " --headless --virtual-clock " + options + " > " + out + " 2>&1";
+        const int status = std::system(command.c_str());
+        return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, Contents(out)};
+    }
+
+    test::TempDir dir;
+    const fs::path site = dir.path() + "/site", package = dir.path() + "/package", data = dir.path() + "/data";
+    TestHttpServer server{site.string()};
+};
+
+TEST_F(HostRun, OnTheVirtualClockFramesWaitForTheNetworkSoAShortRunGetsThroughTheBoot) {
+    // Each answer comes long after a frame that draws nothing has ended.
+    for (const char* path : {"/config/1.0/config.txt", "/content/android/version.txt", "/content/data/xversion.txt"})
+        server.Script(path, {Behaviour::Stall(100ms)});
+    const auto run = Run("--frames 60");
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_THAT(run.output, HasSubstr("main ran"));
+}
+
+TEST_F(HostRun, StrictEndsTheRunAtTheFirstErrorWithStatusOne) {
+    struct Case {
+        const char* what;
+        std::function<void()> spoil;
+        std::string shown;
+    };
+    const std::vector<Case> cases{
+        {"a script error", [this] { Scripts({{"main.lua", "function main() error('boom') end"}}); },
+         "main.lua:1: boom"},
+        {"a stopped boot", [this] { fs::remove(package / "Setting.xml"); }, "Failed to Load Setting Xml"},
+        {"a client too old",
+         [this] {
+             std::ofstream(site / "config/1.0/config.txt", std::ios::app) << "BUILD#5\n";
+         },
+         "The client's build 1 is older than the config's BUILD 5: the boot stops"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.spoil();
+        const auto lenient = Run("--frames 300");
+        EXPECT_EQ(lenient.status, 0) << lenient.output;
+        EXPECT_THAT(lenient.output, HasSubstr(c.shown));
+        const auto strict = Run("--frames 300 --strict");
+        EXPECT_EQ(strict.status, 1) << strict.output;
+        EXPECT_THAT(strict.output, HasSubstr(c.shown));
+        EXPECT_THAT(strict.output, HasSubstr("gamehost: the run ended at its first error (--strict)"));
+        SetUp();  // the next case starts from a sound setup
+    }
+}
+
+}  // namespace
+}  // namespace host
