@@ -224,11 +224,13 @@ TEST_F(GamepackBundles, PicturesSheetsSoundsAndMaterials) {
 }
 
 TEST_F(GamepackBundles, ReferencesMakeTheDependenciesClosedThroughEveryBundle) {
-    // ui/home/panel.prefab -> fx/glow.mat -> shared/glow.shader, and -> shared/icons.png.
+    // ui/home/panel.prefab -> fx/glow.png, in the bundle of fx/glow.mat -> shared/glow.shader;
+    // and -> shared/icons.png.
     dir.Write("content/ui/home/panel.prefab", R"({"name": "Panel", "components": [
         {"type": "Image", "sprite": {"asset": "shared/icons.png", "sprite": "coin"}}],
-      "children": [{"name": "Glow", "components": [{"type": "Image", "material": {"asset": "fx/glow.mat"}}]},
+      "children": [{"name": "Glow", "components": [{"type": "RawImage", "texture": {"asset": "fx/glow.png"}}]},
                    {"name": "Own", "components": [{"type": "Image", "sprite": {"asset": "ui/home/own.png"}}]}]})");
+    dir.Write("content/fx/glow.png", kPng);
     dir.Write("content/ui/home/own.png", kPng);
     dir.Write("content/ui/menu/list.prefab", R"({"name": "List"})");
     dir.Write("content/fx/glow.mat", R"({"shader": {"asset": "shared/glow.shader"}})");
@@ -258,14 +260,21 @@ TEST_F(GamepackBundles, BadReferencesSheetsAndSoundsFailNamingTheFile) {
     };
     const std::string png = PictureMaker::Png(PictureMaker::Pattern(8, 8));
     const Case cases[] = {
-        {{{"ui/a.prefab", R"({"name": "A", "c": {"asset": "ui/gone.png"}})"}},
+        {{{"ui/a.prefab", R"({"name": "A", "components": [{"type": "RawImage", "texture": {"asset": "ui/gone.png"}}]})"}},
          "ui/a.prefab: refers to ui/gone.png, which is not in the content"},
-        {{{"ui/a.prefab", R"({"name": "A", "c": {"asset": "other/b.png"}})"}, {"other/b.png", png}},
+        {{{"ui/a.prefab", R"({"name": "A", "components": [{"type": "RawImage", "texture": {"asset": "other/b.png"}}]})"},
+          {"other/b.png", png}},
          "ui/a.prefab: refers to other/b.png, which is in no bundle of the folder table"},
         {{{"ui/a.mat", R"({"shader": {"asset": "ui/none.shader"}})"}},
          "ui/a.mat: refers to ui/none.shader, which is not in the content"},
-        {{{"ui/a.prefab", R"({"name": "A", "c": {"asset": "ui/b.png", "sprite": "x"}})"}, {"ui/b.png", png}},
+        {{{"ui/a.prefab", R"({"name": "A", "components": [{"type": "Image", "sprite": {"asset": "ui/b.png", "sprite": "x"}}]})"},
+          {"ui/b.png", png}},
          "ui/a.prefab: refers to the sprite x of ui/b.png, which has none of that name"},
+        // What the host would refuse when it loads the template.
+        {{{"ui/a.prefab", R"({"name": "A", "components": [{"type": "Image", "colour": [1, 1, 1, 1]}]})"}},
+         "ui/a.prefab: object 'A': component 'Image' has no field 'colour'"},
+        {{{"ui/a.prefab", R"({"name": "A", "components": [{"type": "Imgae"}]})"}}, "ui/a.prefab: object 'A': "},
+        {{{"ui/a.prefab", R"({"name": "A", "childs": []})"}}, "ui/a.prefab: object 'A': unknown key 'childs'"},
         {{{"ui/a.prefab", R"({"name": )"}}, "ui/a.prefab: "},
         {{{"ui/a.mat", R"({"parameters": {"x": 1}})"}}, "ui/a.mat: needs a \"shader\""},
         {{{"ui/a.mat", R"({"shader": "s", "parameters": {"x": "1"}})"}}, "ui/a.mat: the parameter x must be a number"},

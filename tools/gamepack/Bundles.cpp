@@ -17,6 +17,8 @@
 #include "platform/base/Files.h"
 #include "platform/bundle/BundleManifest.h"
 #include "platform/bundle/BundleWriter.h"
+#include "platform/templates/AssetResolver.h"
+#include "platform/templates/ObjectTemplate.h"
 
 namespace host::gamepack {
 namespace {
@@ -115,6 +117,27 @@ void AddMaterial(platform::BundleWriter& bundle, const std::string& name, const 
     bundle.AddMaterial(name, shaderName.get<std::string>(), parameters);
 }
 
+// The references of a template are checked against the content by the
+// packer, so here they only need to be well formed.
+class ReferencesChecked final : public platform::AssetResolver {
+public:
+    std::shared_ptr<const platform::Sprite> ResolveSprite(const std::string&, const std::string&) override {
+        return nullptr;
+    }
+    std::shared_ptr<const platform::Texture> ResolveTexture(const std::string&) override { return nullptr; }
+};
+
+// A template as the host will read it, against the same type descriptions:
+// a misspelt component or field is refused here rather than on a device.
+void CheckTemplate(std::string_view text, const std::string& name) {
+    ReferencesChecked references;
+    try {
+        platform::ObjectTemplate::Parse(text, name, &references);
+    } catch (const platform::TemplateError& error) {
+        throw std::runtime_error(error.what());
+    }
+}
+
 // Puts the files into their bundles, then works out which bundles depend on which.
 class Packer {
 public:
@@ -136,9 +159,10 @@ public:
             const json j = ParseJson(bytes, file.name);
             CollectReferences(j, mReferences[file.name]);
             mReferrers[file.name] = *bundleName;
-            if (extension == ".prefab")
+            if (extension == ".prefab") {
+                CheckTemplate(bytes, file.name);
                 bundle.AddObjectTemplate(file.name, bytes);
-            else
+            } else
                 AddMaterial(bundle, file.name, j);
         } else if (IsPicture(extension)) {
             const auto [width, height] = MediaInfo::PictureSize(bytes, file.name);
