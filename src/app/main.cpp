@@ -2,6 +2,7 @@
 // virtual one, in a window when there is a display, and can write the last frame
 // as a picture. SIGUSR1 restarts it in place, as a script's
 // GameManager:ExitGame() does: what `gamepack dev` sends after a rebuild.
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <csignal>
@@ -13,6 +14,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include <CLI/CLI.hpp>
 
@@ -26,6 +28,7 @@
 #include "platform/io/PackageReader.h"
 #include "platform/lua/ScriptApiReference.h"
 #include "platform/scene/Engine.h"
+#include "platform/templates/ObjectTemplate.h"
 #include "platform/templates/SceneDump.h"
 #include "platform/templates/TemplateLibrary.h"
 
@@ -79,6 +82,26 @@ public:
     }
     std::atomic<bool> seen{false};
 };
+
+// What a package needs to show anything, said once at start-up: each of
+// these alone leaves the screen black or the boot without its screen.
+void CheckPackage(const PackageReader& package, Engine& engine) {
+    std::vector<std::string> missing;
+    for (const char* part : {"templates/PreloadView.json", kDefaultFont})
+        if (!package.Exists(part)) missing.push_back(std::string("no ") + part);
+    try {
+        const auto scene = TemplateLibrary::Of(engine).Scene(0);
+        if (std::none_of(scene.objects.begin(), scene.objects.end(),
+                         [](const ObjectTemplate& object) { return object.Root().tag == "UIRoot"; }))
+            missing.push_back("no object tagged \"UIRoot\" at the top of the first scene, " + scene.name);
+    } catch (const std::exception&) {
+        // The scene load that follows says what is wrong with it.
+    }
+    if (missing.empty()) return;
+    std::string line = "This package cannot show its game:";
+    for (std::size_t i = 0; i < missing.size(); ++i) line += (i ? "; " : " ") + missing[i];
+    Log::Warning(line + " (docs/package.md says what each part is for)");
+}
 
 // Calls back at every "Startup": each time the scripts start, restarts included.
 class StartupHook final : public host::Mediator {
@@ -272,6 +295,7 @@ int main(int argc, char** argv) {
     Engine engine(package);
     host::AppFacade::Instance().RegisterMediator(std::make_unique<host::ConsoleProgress>());
     if (screen) engine.render.Subscribe([&] { screen->Draw(engine); });
+    CheckPackage(*package, engine);
     if (!TemplateLibrary::Of(engine).LoadScene(0)) return 1;
     Run(engine, o, screen.get());
     if (o.printTree) std::fputs(SceneDump::Tree(engine).c_str(), stdout);

@@ -113,5 +113,20 @@ TEST_F(HostRun, StrictEndsTheRunAtTheFirstErrorWithStatusOne) {
     }
 }
 
+TEST_F(HostRun, APackageThatCannotShowItsGameSaysSoOnceAtStart) {
+    const std::string warning = "This package cannot show its game:";
+    EXPECT_THAT(Run("--frames 5").output, Not(HasSubstr(warning)));
+
+    fs::remove(package / "templates/PreloadView.json");
+    fs::remove(package / "fonts/DejaVuSans.ttf");
+    std::ofstream(package / "scenes/Main.json") << R"({"objects": [{"name": "Main", "components": []}]})";
+    const auto run = Run("--frames 5");
+    EXPECT_THAT(run.output, HasSubstr(warning + std::string(" no templates/PreloadView.json; no fonts/DejaVuSans.ttf; "
+                                                            "no object tagged \"UIRoot\" at the top of the first "
+                                                            "scene, Main")));
+    const auto at = run.output.find(warning);
+    EXPECT_EQ(run.output.find(warning, at + 1), std::string::npos) << "once";
+}
+
 }  // namespace
 }  // namespace host
