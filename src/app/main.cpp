@@ -19,6 +19,7 @@
 #include <CLI/CLI.hpp>
 
 #include "app/ConsoleProgress.h"
+#include "app/ErrorPanel.h"
 #include "boot/GameManager.h"
 #include "core/AppFacade.h"
 #include "core/Mediator.h"
@@ -176,7 +177,7 @@ void SetUpLog(const Options& o) {
     }
 }
 
-void Run(Engine& engine, const Options& o, Screen* screen) {
+void Run(Engine& engine, const Options& o, Screen* screen, host::ErrorPanel* errors) {
     using Clock = std::chrono::steady_clock;
     long frames = 0;
     double elapsed = 0;
@@ -205,6 +206,7 @@ void Run(Engine& engine, const Options& o, Screen* screen) {
         }
         if (gRestart.exchange(false))
             if (auto* game = host::AppFacade::Instance().GetManager<host::GameManager>()) game->ExitGame();
+        if (errors) errors->Show(engine);
         engine.RunFrame(dt);
         elapsed += dt;
         ++frames;
@@ -274,7 +276,9 @@ int main(int argc, char** argv) {
     if (error) Fail("cannot create the data directory " + o.data + ": " + error.message());
     SetUpLog(o);
     const auto firstError = std::make_shared<FirstError>();
-    if (o.strict) Log::AddSink(firstError);
+    // Without --strict a script error is also shown on the screen.
+    const auto errorPanel = std::make_shared<host::ErrorPanel>();
+    Log::AddSink(o.strict ? std::shared_ptr<LogSink>(firstError) : errorPanel);
     std::signal(SIGINT, [](int) { gStop = true; });
     std::signal(SIGTERM, [](int) { gStop = true; });
     std::signal(SIGUSR1, [](int) { gRestart = true; });
@@ -297,7 +301,8 @@ int main(int argc, char** argv) {
     if (screen) engine.render.Subscribe([&] { screen->Draw(engine); });
     CheckPackage(*package, engine);
     if (!TemplateLibrary::Of(engine).LoadScene(0)) return 1;
-    Run(engine, o, screen.get());
+    Run(engine, o, screen.get(), o.strict ? nullptr : errorPanel.get());
+    Log::RemoveSink(errorPanel);
     if (o.printTree) std::fputs(SceneDump::Tree(engine).c_str(), stdout);
     engine.Shutdown();
     if (!o.screenshot.empty() && !SavePicture(*screen, o.screenshot)) return 1;

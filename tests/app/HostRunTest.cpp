@@ -128,5 +128,15 @@ TEST_F(HostRun, APackageThatCannotShowItsGameSaysSoOnceAtStart) {
     EXPECT_EQ(run.output.find(warning, at + 1), std::string::npos) << "once";
 }
 
+TEST_F(HostRun, AScriptErrorIsShownOverTheGame) {
+    Scripts({{"main.lua", "function main() UpdateBeat:Add(function() local t = nil; return t.x end) end"}});
+    const auto run = Run("--frames 120 --print-tree");
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_THAT(run.output, HasSubstr("ErrorPanel"));
+    EXPECT_THAT(run.output, HasSubstr("Script error"));
+    EXPECT_THAT(run.output, HasSubstr("attempt to index local 't' (a nil value)"));
+    EXPECT_THAT(run.output, HasSubstr("more times, until frame")) << "the log has it once, then its count";
+}
+
 }  // namespace
 }  // namespace host
