@@ -138,5 +138,15 @@ TEST_F(HostRun, AScriptErrorIsShownOverTheGame) {
     EXPECT_THAT(run.output, HasSubstr("more times, until frame")) << "the log has it once, then its count";
 }
 
+TEST_F(HostRun, CountsAndTimesOfZeroOrLessAreRefusedInOneShortLine) {
+    for (const std::string option : {"--seconds -1", "--frames 0", "--frame-time -0.5"}) {
+        SCOPED_TRACE(option);
+        const auto run = Run(option);
+        EXPECT_EQ(run.status, 2);
+        const std::string name = option.substr(0, option.find(' ')), value = option.substr(option.find(' ') + 1);
+        EXPECT_EQ(run.output, "gamehost: " + name + ": must be above 0, got " + value + " (see --help)\n");
+    }
+}
+
 }  // namespace
 }  // namespace host

@@ -21,7 +21,7 @@ TEST(Log, CaptureSinkKeepsTextAndLevelUnchanged) {
 TEST(Log, MinimumLevelDropsLowerLines) {
     ScopedCapture capture;
     Log::SetMinimumLevel(LogLevel::Warning);
-    Log::Info("hidden");
+    Log::Info("Load config finish\nASSET#http://127.0.0.1/\n");  // whole, continuation lines and all
     Log::Warning("shown");
     Log::SetMinimumLevel(LogLevel::Info);
     EXPECT_EQ(capture->Texts(), std::vector<std::string>{"shown"});
