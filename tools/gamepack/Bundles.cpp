@@ -29,7 +29,7 @@ constexpr std::string_view kSheetExtension = ".sprites.json";
 
 json ParseJson(std::string_view text, const std::string& name) {
     try {
-        return json::parse(text);
+        return json::parse(text, nullptr, true, /*ignore_comments=*/true);
     } catch (const json::exception& e) {
         throw std::runtime_error(name + ": " + e.what());
     }

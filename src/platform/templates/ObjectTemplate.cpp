@@ -20,7 +20,7 @@ public:
 
     json ParseText(std::string_view text) const {
         try {
-            return json::parse(text);
+            return json::parse(text, nullptr, true, /*ignore_comments=*/true);
         } catch (const json::parse_error& e) {
             // Drop the library's "[json.exception.parse_error.101] " prefix.
             std::string message = e.what();

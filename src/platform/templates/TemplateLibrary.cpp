@@ -63,7 +63,7 @@ std::shared_ptr<const ObjectTemplate> TemplateLibrary::Builtin(std::string_view 
 std::vector<std::string> TemplateLibrary::SceneList() const {
     nlohmann::json list;
     try {
-        list = nlohmann::json::parse(Package().ReadFile(kSceneList));
+        list = nlohmann::json::parse(Package().ReadFile(kSceneList), nullptr, true, /*ignore_comments=*/true);
     } catch (const nlohmann::json::exception& e) {
         throw TemplateError(std::string(kSceneList) + ": " + e.what());
     }

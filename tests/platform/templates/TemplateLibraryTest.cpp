@@ -39,7 +39,9 @@ private:
 };
 
 TEST_F(LibraryTest, BuiltinTemplatesComeFromThePackage) {
-    dir.Write("templates/Bar.json", R"({"name": "Bar", "components": [{"type": "Probe", "count": 9}]})");
+    // Package files may say what they are for.
+    dir.Write("templates/Bar.json", R"(// a bar with a probe
+{"name": "Bar", "components": [{"type": "Probe", /* nine */ "count": 9}]})");
     SceneObject& parent = engine.CreateObject("Parent");
     SceneObject* bar = TemplateLibrary::Of(engine).Instantiate("Bar", &parent);
     ASSERT_NE(bar, nullptr);
@@ -58,7 +60,7 @@ TEST_F(LibraryTest, BuiltinTemplatesComeFromThePackage) {
 class SceneTest : public LibraryTest {
 protected:
     SceneTest() {
-        dir.Write("scenes.json", R"({"scenes": ["scenes/Main.json", "scenes/Level.json"]})");
+        dir.Write("scenes.json", R"({"scenes": ["scenes/Main.json", "scenes/Level.json"]}  // the first is loaded at start)");
         dir.Write("scenes/Main.json", R"({"objects": [
             {"name": "Manager", "components": [{"type": "Recorder"}]},
             {"name": "Camera", "children": [{"name": "Lens"}]}]})");
