@@ -32,9 +32,7 @@ std::string Shortened(std::string_view message) {
     return text;
 }
 
-platform::UIRect& Rect(platform::SceneObject& object) {
-    return static_cast<platform::UIRect&>(object.GetTransform());
-}
+platform::UIRect& Rect(platform::SceneObject& object) { return static_cast<platform::UIRect&>(object.GetTransform()); }
 
 }  // namespace
 
@@ -75,8 +73,9 @@ void ErrorPanel::Show(platform::Engine& engine) {
         text->color = {1, 1, 1, 1};
         mText = text;
     }
-    mText->text = (count == 1 ? std::string("Script error\n") : "Script error, " + std::to_string(count) + " so far\n") +
-                  Shortened(latest);
+    mText->text =
+        (count == 1 ? std::string("Script error\n") : "Script error, " + std::to_string(count) + " so far\n") +
+        Shortened(latest);
     const std::lock_guard lock(mMutex);
     mShown = count;
 }

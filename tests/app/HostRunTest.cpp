@@ -90,13 +90,13 @@ TEST_F(HostRun, StrictEndsTheRunAtTheFirstErrorWithStatusOne) {
         std::string shown;
     };
     const std::vector<Case> cases{
-        {"a script error", [this] { Scripts({{"main.lua", "function main() error('boom') end"}}); },
+        {"a script error",
+         [this] {
+             Scripts({{"main.lua", "function main() error('boom') end"}});
+         },
          "main.lua:1: boom"},
         {"a stopped boot", [this] { fs::remove(package / "Setting.xml"); }, "Failed to Load Setting Xml"},
-        {"a client too old",
-         [this] {
-             std::ofstream(site / "config/1.0/config.txt", std::ios::app) << "BUILD#5\n";
-         },
+        {"a client too old", [this] { std::ofstream(site / "config/1.0/config.txt", std::ios::app) << "BUILD#5\n"; },
          "The client's build 1 is older than the config's BUILD 5: the boot stops"},
     };
     for (const auto& c : cases) {

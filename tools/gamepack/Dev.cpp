@@ -61,8 +61,7 @@ Snapshot Look(const fs::path& game) {
             continue;
         }
         std::error_code ignored;
-        if (it->is_regular_file(ignored))
-            files[it->path()] = {it->last_write_time(ignored), it->file_size(ignored)};
+        if (it->is_regular_file(ignored)) files[it->path()] = {it->last_write_time(ignored), it->file_size(ignored)};
     }
     return files;
 }
@@ -94,15 +93,16 @@ public:
         BuildContent();
         fs::remove_all(mOut / "package");
         fs::copy(mGame / "package", mOut / "package", fs::copy_options::recursive);
-        Archive::Write(ContentTree(mOut / "site/android", {mOut / "site/android/version.txt",
-                                                          mOut / "site/android/version.txt.sig"}),
+        Archive::Write(ContentTree(mOut / "site/android",
+                                   {mOut / "site/android/version.txt", mOut / "site/android/version.txt.sig"}),
                        mOut / "package/ab.zip", mOut / "package/map.txt", AppConst::KEY(), false);
         OutputFile::Replace(mOut / "package/Setting.xml",
                             "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<settings>\n  <setting version=\"" +
                                 std::string(kVersion) + "\" build=\"1\" channel=\"dev\" server=\"" + mAddress +
                                 "config\" />\n</settings>\n");
         fs::create_directories(mOut / "data");
-        OutputFile::Replace(mOut / "data/keys.json", "{\"manifest\": \"" + std::string(platform::TrimBlanks(mPublicKey)) + "\"}\n");
+        OutputFile::Replace(mOut / "data/keys.json",
+                            "{\"manifest\": \"" + std::string(platform::TrimBlanks(mPublicKey)) + "\"}\n");
         mServer->Start();
         Say("serving " + (mOut / "site").string() + " on " + mAddress);
     }
@@ -154,11 +154,8 @@ private:
 // gamehost from beside this gamepack.
 pid_t StartHost(const Session& session, const Dev::Options& options) {
     const fs::path self = fs::read_symlink("/proc/self/exe");
-    std::vector<std::string> args{(self.parent_path() / "gamehost").string(),
-                                  "--package",
-                                  (session.Out() / "package").string(),
-                                  "--data",
-                                  (session.Out() / "data").string()};
+    std::vector<std::string> args{(self.parent_path() / "gamehost").string(), "--package",
+                                  (session.Out() / "package").string(), "--data", (session.Out() / "data").string()};
     const char* display = std::getenv("DISPLAY");
     const char* wayland = std::getenv("WAYLAND_DISPLAY");
     const bool askedHeadless =

@@ -53,8 +53,9 @@ std::string FolderTable::Read(const std::filesystem::path& file) {
         int value = 0;
         const auto [at, error] = std::from_chars(mode.data(), mode.data() + mode.size(), value);
         if (error != std::errc() || at != mode.data() + mode.size() || value < 1 || value > 4)
-            refuse("has no mode of 1 or 4 (one bundle for the folder), 2 (a bundle per asset) or 3 (a bundle per "
-                   "entry of the folder)");
+            refuse(
+                "has no mode of 1 or 4 (one bundle for the folder), 2 (a bundle per asset) or 3 (a bundle per "
+                "entry of the folder)");
         table += std::string(content) + "\n";
     }
     BundleNames::Parse(table);  // what the host will make of it

@@ -41,8 +41,6 @@ std::string Signing::Signature(const std::string& privateKey, std::string_view m
     return platform::ToHex(Ed25519::Sign(privateKey, manifest)) + "\n";
 }
 
-std::filesystem::path Signing::SignatureOf(const std::filesystem::path& manifest) {
-    return manifest.string() + ".sig";
-}
+std::filesystem::path Signing::SignatureOf(const std::filesystem::path& manifest) { return manifest.string() + ".sig"; }
 
 }  // namespace host::gamepack
