@@ -29,7 +29,7 @@
 #include "platform/io/PackageReader.h"
 #include "platform/lua/ScriptApiReference.h"
 #include "platform/scene/Engine.h"
-#include "platform/templates/ObjectTemplate.h"
+#include "platform/scene/SceneObject.h"
 #include "platform/templates/SceneDump.h"
 #include "platform/templates/TemplateLibrary.h"
 
@@ -84,20 +84,16 @@ public:
     std::atomic<bool> seen{false};
 };
 
-// What a package needs to show anything, said once at start-up: each of
-// these alone leaves the screen black or the boot without its screen.
-void CheckPackage(const PackageReader& package, Engine& engine) {
+// What a package needs to show anything, said once at start-up, once its
+// first scene is loaded: each of these alone leaves the screen black or the
+// boot without its screen.
+void CheckPackage(const PackageReader& package, const Engine& engine) {
     std::vector<std::string> missing;
     for (const char* part : {"templates/PreloadView.json", kDefaultFont})
         if (!package.Exists(part)) missing.push_back(std::string("no ") + part);
-    try {
-        const auto scene = TemplateLibrary::Of(engine).Scene(0);
-        if (std::none_of(scene.objects.begin(), scene.objects.end(),
-                         [](const ObjectTemplate& object) { return object.Root().tag == "UIRoot"; }))
-            missing.push_back("no object tagged \"UIRoot\" at the top of the first scene, " + scene.name);
-    } catch (const std::exception&) {
-        // The scene load that follows says what is wrong with it.
-    }
+    if (std::none_of(engine.Roots().begin(), engine.Roots().end(),
+                     [](const std::unique_ptr<SceneObject>& root) { return root->Tag() == "UIRoot"; }))
+        missing.push_back("no object tagged \"UIRoot\" at the top of the first scene, " + engine.ActiveScene().name);
     if (missing.empty()) return;
     std::string line = "This package cannot show its game:";
     for (std::size_t i = 0; i < missing.size(); ++i) line += (i ? "; " : " ") + missing[i];
@@ -299,8 +295,8 @@ int main(int argc, char** argv) {
     Engine engine(package);
     host::AppFacade::Instance().RegisterMediator(std::make_unique<host::ConsoleProgress>());
     if (screen) engine.render.Subscribe([&] { screen->Draw(engine); });
-    CheckPackage(*package, engine);
     if (!TemplateLibrary::Of(engine).LoadScene(0)) return 1;
+    CheckPackage(*package, engine);
     Run(engine, o, screen.get(), o.strict ? nullptr : errorPanel.get());
     Log::RemoveSink(errorPanel);
     if (o.printTree) std::fputs(SceneDump::Tree(engine).c_str(), stdout);
