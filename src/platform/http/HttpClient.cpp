@@ -86,13 +86,14 @@ struct HttpClient::Transfer {
     // so that no byte lands after the owner let go.
     std::mutex fileMutex;
     std::unique_ptr<std::FILE, FileClose> file;
-    bool abandoned = false;  // under fileMutex
     std::atomic<std::uint64_t> received{0};
     std::atomic<long> status{0};
     std::string error;  // a failure of ours, which libcurl sees only as a refused write
     char curlError[CURL_ERROR_SIZE] = "";
     std::atomic<bool> done{false};
-    std::atomic<bool> dropped{false};  // the owner let go: the transfer thread stops it
+    // The owner let go: no more writes, and the transfer thread stops it. Set
+    // under fileMutex, so that a write under way finishes first.
+    std::atomic<bool> dropped{false};
 };
 
 bool HttpClient::Transfer::Open(Easy spare) {
@@ -138,7 +139,7 @@ std::size_t HttpClient::Transfer::Receive(char* data, std::size_t size, std::siz
 
 bool HttpClient::Transfer::Write(const char* data, std::size_t size) {
     const std::lock_guard lock(fileMutex);
-    if (abandoned) return false;
+    if (dropped) return false;
     if (!file) {
         file.reset(std::fopen(path.c_str(), "wb"));
         if (!file) {
@@ -173,12 +174,9 @@ void HttpClient::Transfer::Finish(CURLcode result) {
 }
 
 void HttpClient::Transfer::Abandon() {
-    {
-        const std::lock_guard lock(fileMutex);
-        abandoned = true;
-        file.reset();
-    }
+    const std::lock_guard lock(fileMutex);
     dropped = true;
+    file.reset();
 }
 
 void HttpClient::Transfer::Report() {
