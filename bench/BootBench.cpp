@@ -14,7 +14,6 @@
 
 #include "core/AppConst.h"
 #include "core/AppFacade.h"
-#include "core/Config.h"
 #include "platform/backend/desktop/OffscreenFrame.h"
 #include "platform/backend/desktop/TtfFont.h"
 #include "platform/base/Log.h"
@@ -66,19 +65,6 @@ private:
     std::optional<Clock::time_point> mStartup;
     std::string mLastError = "(none)";
 };
-
-// What a new process starts with.
-void ResetConstants() {
-    AppConst::AppVersion.clear();
-    AppConst::ConfigURI.clear();
-    AppConst::AppChannel.clear();
-    AppConst::AppBuild = 0;
-    AppConst::IsVerify = false;
-    AppConst::IsLogger = true;
-    AppConst::IsDebug = false;
-    AppConst::IsShowSplash = false;
-    Config::Set("");
-}
 
 }  // namespace
 
@@ -157,7 +143,7 @@ double BootBench::Run(bool keepLines, std::vector<Frame>* frames) {
     const platform::DeviceFacts saved = platform::Device::Facts();
     platform::Device::SetFacts(mFacts);
     AppFacade::Reset();
-    ResetConstants();
+    AppConst::Reset();
     auto sink = std::make_shared<StartupSink>(keepLines);
     platform::Log::ClearSinks();
     platform::Log::AddSink(sink);
@@ -184,7 +170,7 @@ double BootBench::Run(bool keepLines, std::vector<Frame>* frames) {
     }
 
     AppFacade::Reset();
-    ResetConstants();
+    AppConst::Reset();
     platform::Log::ClearSinks();
     platform::Log::AddSink(std::make_shared<platform::ConsoleSink>());
     platform::Device::SetFacts(saved);

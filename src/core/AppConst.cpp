@@ -112,6 +112,19 @@ std::string AppConst::DataURI() {
     return data != Config::dict.end() ? data->second : Config::Get("ASSET") + "data/";
 }
 
+void AppConst::Reset() {
+    AppVersion.clear();
+    AppID.clear();
+    AppChannel.clear();
+    ConfigURI.clear();
+    AppBuild = 0;
+    IsVerify = false;
+    IsLogger = true;
+    IsDebug = false;
+    IsShowSplash = false;
+    Config::Set("");
+}
+
 bool AppConst::Is32Bit() { return Device::Facts().pointerSize != 8; }
 
 std::string AppConst::KEY() { return KeySetting("content", HOST_CONTENT_KEY_HEX); }

@@ -40,6 +40,11 @@ public:
     static std::string DataURI();
     static bool Is32Bit();
 
+    // Back to what a new process starts with: the values the boot learns and
+    // the config table, so that a host started again in the same process
+    // (tests, benchmarks) starts from nothing.
+    static void Reset();
+
     // The pass phrases of the enciphered content: the package archive entries
     // and the name table. Both are build settings; "keys.json" in the
     // persistent data directory ({"content": ..., "nametable": ...}) overrides

@@ -11,7 +11,6 @@
 #include "core/NotiConst.h"
 #include "core/PreloadViewData.h"
 #include "core/AppFacade.h"
-#include "core/Config.h"
 #include "support/GamepackProcess.h"
 #include "platform/base/Strings.h"
 #include "platform/crypto/Ed25519.h"
@@ -46,18 +45,6 @@ private:
     std::shared_ptr<std::vector<std::string>> mShown;
 };
 
-void ResetConstants() {
-    AppConst::AppVersion.clear();
-    AppConst::ConfigURI.clear();
-    AppConst::AppChannel.clear();
-    AppConst::AppBuild = 0;
-    AppConst::IsVerify = false;
-    AppConst::IsLogger = true;
-    AppConst::IsDebug = false;
-    AppConst::IsShowSplash = false;
-    Config::Set("");
-}
-
 }  // namespace
 
 void BootFlowFixture::SetUp() {
@@ -76,7 +63,7 @@ void BootFlowFixture::SetUp() {
     UseServer(server->Url(""));
     Publish("android", {});
     Publish("data", {});
-    ResetConstants();
+    AppConst::Reset();
     AppFacade::Reset();
 }
 
@@ -84,7 +71,7 @@ void BootFlowFixture::TearDown() {
     Stop();
     server.reset();
     AppFacade::Reset();
-    ResetConstants();
+    AppConst::Reset();
     DeviceFixture::TearDown();
 }
 
@@ -145,7 +132,7 @@ void BootFlowFixture::Cache(const std::string& manifestName, const Files& files)
 void BootFlowFixture::Start(bool markExtracted) {
     Stop();
     AppFacade::Reset();
-    ResetConstants();
+    AppConst::Reset();
     log = std::make_unique<platform::ScopedCapture>();
     engine = std::make_unique<platform::Engine>(std::make_shared<platform::PackageReader>(packageDir.string()));
     if (markExtracted) engine->Store().SetString("Version", kVersion);

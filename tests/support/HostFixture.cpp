@@ -30,9 +30,7 @@ void HostFixture::SetUp() {
     platform::Device::RequestKeepAwake(false);
     platform::Device::RequestFrameRate(-1);
     AppFacade::Reset();
-    AppConst::AppID.clear();
-    AppConst::IsShowSplash = false;
-    AppConst::IsLogger = true;
+    AppConst::Reset();
     engine = std::make_unique<platform::Engine>(
         std::make_shared<platform::PackageReader>(platform::Device::Facts().packageRoot));
 }
@@ -40,9 +38,7 @@ void HostFixture::SetUp() {
 void HostFixture::TearDown() {
     engine.reset();
     AppFacade::Reset();
-    AppConst::AppID.clear();
-    AppConst::IsShowSplash = false;
-    AppConst::IsLogger = true;
+    AppConst::Reset();
     DeviceFixture::TearDown();
 }
 
