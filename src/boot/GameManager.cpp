@@ -455,10 +455,12 @@ struct GameManager::Downloads {
     int fetchers = 0;               // running fetch tasks besides the caller's
     std::exception_ptr failure;     // what stopped a fetch task, for the caller to raise
 
-    float Progress() const {
+    void ShowProgress(GameManager& game) const {
+        if (retrying > 0) return;
         std::uint64_t bytes = downloaded;
         for (const auto& request : inFlight) bytes += request->BytesReceived();
-        return total > 0 ? static_cast<float>(static_cast<double>(bytes) / static_cast<double>(total)) : 1.0f;
+        game.UpdateView(LANG[manifest.updating],
+                        total > 0 ? static_cast<float>(static_cast<double>(bytes) / static_cast<double>(total)) : 1.0f);
     }
 };
 
@@ -483,7 +485,11 @@ platform::Task GameManager::Download(const Manifest& manifest, const ManifestChe
             --shared.fetchers;
         }(*this, run));
     }
-    while (run.fetchers > 0) co_await Wait::NextFrame();
+    // One view update a frame for all the fetchers.
+    while (run.fetchers > 0) {
+        run.ShowProgress(*this);
+        co_await Wait::NextFrame();
+    }
     // As the single fetcher's would: the manifest must not be written.
     if (run.failure) std::rethrow_exception(run.failure);
 }
@@ -507,7 +513,7 @@ platform::Task GameManager::FetchFile(Downloads& run, const std::string& name) {
         auto request = http.GetToFile(url, part);
         run.inFlight.push_back(request);
         for (;;) {
-            if (run.retrying == 0) UpdateView(LANG[manifest.updating], run.Progress());
+            if (run.fetchers == 0) run.ShowProgress(*this);
             if (request->IsDone()) break;
             co_await Wait::NextFrame();
         }
