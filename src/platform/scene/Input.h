@@ -1,0 +1,55 @@
+#pragma once
+
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "platform/base/Math.h"
+#include "platform/scene/Engine.h"
+
+namespace host::platform {
+
+// Keys the engine and its text fields react to; every other key is Other.
+enum class Key { Other, Backspace, Delete, Left, Right, Home, End, Enter, Escape, Tab };
+
+// One pointer (the mouse, or a finger) going down, moving or coming up, in
+// screen pixels with the origin at the lower-left corner and y up: the
+// space of a screen canvas's world corners.
+struct PointerInput {
+    enum class Phase { Press, Move, Release };
+    Phase phase = Phase::Press;
+    int pointerId = 0;  // the mouse is 0, the first finger 1, ...
+    int button = 0;     // 0 left, 1 right, 2 middle
+    Vec2 position;
+};
+// A scroll of the mouse wheel at the pointer, in lines (y up).
+struct ScrollInput {
+    Vec2 position;
+    Vec2 delta;
+};
+struct KeyInput {
+    Key key = Key::Other;
+    bool down = true;
+};
+// Characters typed, in UTF-8, after the keyboard's own composition.
+struct TextInput {
+    std::string text;
+};
+using InputRecord = std::variant<PointerInput, ScrollInput, KeyInput, TextInput>;
+
+// The input of the frames to come, in arrival order: back ends and input
+// replays push records between frames, the event system takes them at the
+// start of the next frame. Main thread only.
+class Input : public EngineService {
+public:
+    static Input& Of(Engine& engine) { return engine.Service<Input>(); }
+
+    void Push(InputRecord record) { mPending.push_back(std::move(record)); }
+    // The records pushed since the last call, oldest first.
+    std::vector<InputRecord> Take() { return std::exchange(mPending, {}); }
+
+private:
+    std::vector<InputRecord> mPending;
+};
+
+}  // namespace host::platform
