@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "support/HostFixture.h"
-#include "support/GamepackProcess.h"
+#include "support/ChildProcess.h"
 #include "core/AppConst.h"
 #include "lang/LangManager.h"
 #include "platform/bundle/BundleWriter.h"

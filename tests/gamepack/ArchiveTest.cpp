@@ -1,6 +1,6 @@
 #include "support/TestSupport.h"
 #include "core/AppConst.h"
-#include "support/GamepackProcess.h"
+#include "support/ChildProcess.h"
 #include "util/AesTool.h"
 
 #include <gtest/gtest.h>

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "support/TestSupport.h"
-#include "support/GamepackProcess.h"
+#include "support/ChildProcess.h"
 #include "platform/bundle/BundleFile.h"
 #include "support/PictureMaker.h"
 

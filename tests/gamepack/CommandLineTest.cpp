@@ -1,5 +1,5 @@
 #include "support/TestSupport.h"
-#include "support/GamepackProcess.h"
+#include "support/ChildProcess.h"
 
 #include <gtest/gtest.h>
 

@@ -9,7 +9,7 @@
 #include <iterator>
 #include <string>
 
-#include "support/GamepackProcess.h"
+#include "support/ChildProcess.h"
 #include "support/TestSupport.h"
 
 namespace host {

@@ -1,5 +1,5 @@
 #include "support/TestSupport.h"
-#include "support/GamepackProcess.h"
+#include "support/ChildProcess.h"
 #include "platform/base/Strings.h"
 #include "platform/crypto/Ed25519.h"
 #include "util/Util.h"

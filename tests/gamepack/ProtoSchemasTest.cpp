@@ -7,7 +7,7 @@
 
 #include "platform/bundle/BundleFile.h"
 #include "platform/pb/PbLibrary.h"
-#include "support/GamepackProcess.h"
+#include "support/ChildProcess.h"
 #include "support/TestSupport.h"
 
 namespace host {

@@ -13,7 +13,7 @@
 #include "assets/AssetManager.h"
 #include "support/HostFixture.h"
 #include "core/AppConst.h"
-#include "support/GamepackProcess.h"
+#include "support/ChildProcess.h"
 #include "platform/bundle/BundleFile.h"
 #include "platform/device/Device.h"
 #include "script/LuaLoader.h"

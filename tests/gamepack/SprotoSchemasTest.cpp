@@ -6,7 +6,7 @@
 #include "platform/bundle/BundleFile.h"
 #include "platform/lua/LuaState.h"
 #include "platform/sproto/SprotoLibrary.h"
-#include "support/GamepackProcess.h"
+#include "support/ChildProcess.h"
 #include "support/TestSupport.h"
 
 namespace host {

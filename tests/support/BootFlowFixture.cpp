@@ -11,7 +11,7 @@
 #include "core/NotiConst.h"
 #include "core/PreloadViewData.h"
 #include "core/AppFacade.h"
-#include "support/GamepackProcess.h"
+#include "support/ChildProcess.h"
 #include "platform/base/Strings.h"
 #include "platform/crypto/Ed25519.h"
 #include "platform/ui/Image.h"

@@ -18,11 +18,13 @@ std::string Signing::MakeKeyPair(const std::filesystem::path& name) {
     if (std::filesystem::exists(privateFile))
         throw UsageError(privateFile.string() + " exists; a key pair is never overwritten");
     {
-        // Nobody else may read the private key, not even while it is written.
+        // Nobody else may read the private key, not even while it is written,
+        // nor list a key folder made for it.
         struct OwnerOnly {
             mode_t previous = ::umask(077);
             ~OwnerOnly() { ::umask(previous); }
         } ownerOnly;
+        if (privateFile.has_parent_path()) std::filesystem::create_directories(privateFile.parent_path());
         OutputFile::Replace(privateFile, platform::ToHex(keys.privateKey) + "\n");
     }
     const std::string publicKey = platform::ToHex(keys.publicKey);

@@ -57,9 +57,10 @@ StaticServer::StaticServer(const fs::path& root, const std::string& host, int po
     if (mPort < 0) throw std::runtime_error("cannot listen on " + host + " port " + std::to_string(port));
 }
 
-void StaticServer::Run() {
+void StaticServer::Run(const std::function<void()>& listening) {
     // The signals are taken here, synchronously; every thread the server
-    // starts inherits the mask.
+    // starts inherits the mask. They are blocked before anyone hears that
+    // the server listens, so a stop sent at once is never lost.
     sigset_t stops;
     sigemptyset(&stops);
     sigaddset(&stops, SIGINT);
@@ -67,6 +68,7 @@ void StaticServer::Run() {
     pthread_sigmask(SIG_BLOCK, &stops, nullptr);
 
     Start();
+    listening();
     const timespec tick{0, 50'000'000};
     bool stopping = false;
     while (!stopping && !mFinished) stopping = sigtimedwait(&stops, nullptr, &tick) > 0;

@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <thread>
 
@@ -22,8 +23,8 @@ public:
 
     int Port() const { return mPort; }
 
-    // Serves until SIGINT or SIGTERM.
-    void Run();
+    // Serves until SIGINT or SIGTERM; calls listening once it accepts.
+    void Run(const std::function<void()>& listening);
     // Serves on a thread of its own until Stop, or until the object goes.
     void Start();
     void Stop();

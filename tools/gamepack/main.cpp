@@ -103,9 +103,10 @@ void MakeKeyPair(const Options& o) {
 void Serve(const Options& o) {
     StaticServer server(o.dir, o.host, o.port);
     const auto host = o.host.find(':') == std::string::npos ? o.host : "[" + o.host + "]";
-    std::printf("serving %s on http://%s:%d/\n", o.dir.c_str(), host.c_str(), server.Port());
-    std::fflush(stdout);
-    server.Run();
+    server.Run([&] {
+        std::printf("serving %s on http://%s:%d/\n", o.dir.c_str(), host.c_str(), server.Port());
+        std::fflush(stdout);
+    });
 }
 
 }  // namespace

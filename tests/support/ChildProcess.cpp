@@ -1,4 +1,4 @@
-#include "support/GamepackProcess.h"
+#include "support/ChildProcess.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -9,7 +9,9 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <stdexcept>
+#include <string_view>
 #include <system_error>
 #include <utility>
 
@@ -22,17 +24,23 @@ constexpr int TimeoutMs = 30'000;
 
 [[noreturn]] void Fail(const char* what) { throw std::system_error(errno, std::generic_category(), what); }
 
+std::vector<std::string> GamepackArgv(const std::vector<std::string>& args) {
+    std::vector<std::string> argv{GAMEPACK_EXE};
+    argv.insert(argv.end(), args.begin(), args.end());
+    return argv;
+}
+
 }  // namespace
 
-bool GamepackProcess::Result::OneReason() const {
+bool ChildProcess::Result::OneReason() const {
     return err.starts_with("gamepack: ") && err.find('\n') == err.size() - 1;
 }
 
-GamepackProcess::GamepackProcess(const std::vector<std::string>& args, bool stderrOnTerminal) {
+ChildProcess::ChildProcess(const std::vector<std::string>& argv, const Options& options) {
     int out[2];
     if (::pipe2(out, O_CLOEXEC) != 0) Fail("pipe");
     int errRead = -1, errWrite = -1;
-    if (stderrOnTerminal) {
+    if (options.stderrOnTerminal) {
         errRead = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
         if (errRead < 0 || ::grantpt(errRead) != 0 || ::unlockpt(errRead) != 0) Fail("posix_openpt");
         errWrite = ::open(::ptsname(errRead), O_RDWR | O_NOCTTY | O_CLOEXEC);
@@ -49,12 +57,29 @@ GamepackProcess::GamepackProcess(const std::vector<std::string>& args, bool stde
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
     posix_spawn_file_actions_adddup2(&actions, out[1], 1);
     posix_spawn_file_actions_adddup2(&actions, errWrite, 2);
-    std::vector<std::string> words{GAMEPACK_EXE};
-    words.insert(words.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (auto& word : words) argv.push_back(word.data());
-    argv.push_back(nullptr);
-    const int spawned = ::posix_spawn(&mPid, GAMEPACK_EXE, &actions, nullptr, argv.data(), environ);
+    if (!options.dir.empty()) posix_spawn_file_actions_addchdir_np(&actions, options.dir.c_str());
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    if (options.ownGroup) {
+        posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
+        posix_spawnattr_setpgroup(&attributes, 0);
+    }
+    std::vector<std::string> words = argv;
+    std::vector<char*> args;
+    for (auto& word : words) args.push_back(word.data());
+    args.push_back(nullptr);
+    std::vector<std::string> variables;
+    for (char** variable = environ; *variable; ++variable)
+        if (!std::string_view(*variable).starts_with("PATH=")) variables.emplace_back(*variable);
+    std::string path = "PATH=";
+    for (const auto& folder : options.path) path += folder + ":";
+    const char* inherited = ::getenv("PATH");
+    variables.push_back(path + (inherited ? inherited : "/usr/bin:/bin"));
+    std::vector<char*> env;
+    for (auto& variable : variables) env.push_back(variable.data());
+    env.push_back(nullptr);
+    const int spawned = ::posix_spawn(&mPid, argv.at(0).c_str(), &actions, &attributes, args.data(), env.data());
+    posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);
     ::close(out[1]);
     ::close(errWrite);
@@ -62,11 +87,14 @@ GamepackProcess::GamepackProcess(const std::vector<std::string>& args, bool stde
     mErr = errRead;
     if (spawned != 0) {
         errno = spawned;
-        Fail("posix_spawn " GAMEPACK_EXE);
+        Fail(("posix_spawn " + argv.at(0)).c_str());
     }
+    if (options.ownGroup) mGroup = mPid;
 }
 
-GamepackProcess::~GamepackProcess() {
+ChildProcess::~ChildProcess() {
+    // The group also holds what the child left running in the background.
+    if (mGroup > 0) ::kill(-mGroup, SIGKILL);
     if (mPid > 0) {
         ::kill(mPid, SIGKILL);
         ::waitpid(mPid, nullptr, 0);
@@ -75,11 +103,14 @@ GamepackProcess::~GamepackProcess() {
     if (mErr >= 0) ::close(mErr);
 }
 
+GamepackProcess::GamepackProcess(const std::vector<std::string>& args, bool stderrOnTerminal)
+    : ChildProcess(GamepackArgv(args), {.dir = {}, .stderrOnTerminal = stderrOnTerminal, .ownGroup = false, .path = {}}) {}
+
 GamepackProcess::Result GamepackProcess::Run(const std::vector<std::string>& args, bool stderrOnTerminal) {
     return GamepackProcess(args, stderrOnTerminal).Wait();
 }
 
-bool GamepackProcess::Pump(int timeoutMs) {
+bool ChildProcess::Pump(int timeoutMs) {
     std::vector<pollfd> open;
     for (int fd : {mOut, mErr})
         if (fd >= 0) open.push_back({fd, POLLIN, 0});
@@ -104,7 +135,7 @@ bool GamepackProcess::Pump(int timeoutMs) {
     return true;
 }
 
-std::string GamepackProcess::ReadLine() {
+std::string ChildProcess::ReadLine() {
     for (;;) {
         const auto end = mOutText.find('\n');
         if (end != std::string::npos) {
@@ -113,11 +144,11 @@ std::string GamepackProcess::ReadLine() {
             return line;
         }
         if (mOut < 0) return std::exchange(mOutText, {});
-        if (!Pump(TimeoutMs)) throw std::runtime_error("gamepack wrote no line in time");
+        if (!Pump(TimeoutMs)) throw std::runtime_error("the child wrote no line in time");
     }
 }
 
-bool GamepackProcess::ReadUntil(const std::function<bool()>& done, std::chrono::milliseconds limit) {
+bool ChildProcess::ReadUntil(const std::function<bool()>& done, std::chrono::milliseconds limit) {
     const auto end = std::chrono::steady_clock::now() + limit;
     while (!done()) {
         if (std::chrono::steady_clock::now() >= end) return false;
@@ -126,11 +157,13 @@ bool GamepackProcess::ReadUntil(const std::function<bool()>& done, std::chrono::
     return true;
 }
 
-void GamepackProcess::Signal(int signal) { ::kill(mPid, signal); }
+void ChildProcess::Signal(int signal) { ::kill(mPid, signal); }
 
-GamepackProcess::Result GamepackProcess::Wait() {
+void ChildProcess::Interrupt() { ::kill(mGroup > 0 ? -mGroup : mPid, SIGINT); }
+
+ChildProcess::Result ChildProcess::Wait() {
     while (mOut >= 0 || mErr >= 0)
-        if (!Pump(TimeoutMs)) throw std::runtime_error("gamepack did not finish in time");
+        if (!Pump(TimeoutMs)) throw std::runtime_error("the child did not finish in time");
     int status = 0;
     while (::waitpid(mPid, &status, 0) < 0)
         if (errno != EINTR) Fail("waitpid");
