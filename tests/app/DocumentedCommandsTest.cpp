@@ -7,13 +7,14 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <map>
 #include <memory>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -57,14 +58,33 @@ struct Command {
     bool synopsis = false;  // in a block of forms with upper-case placeholders
 };
 
-std::string WithoutComment(const std::string& line) {
-    static const std::regex comment(R"(\s+#\s.*$)");
-    return std::regex_replace(line, comment, "");
+std::vector<std::string> Words(const std::string& text) {
+    std::vector<std::string> words;
+    std::istringstream in(text);
+    for (std::string word; in >> word;) words.push_back(word);
+    return words;
 }
 
+// The line without a trailing "  # comment".
+std::string WithoutComment(const std::string& line) {
+    const auto comment = line.find(" # ");
+    if (comment == std::string::npos) return line;
+    return line.substr(0, line.find_last_not_of(' ', comment) + 1);
+}
+
+// Whether a word outside quotes is an upper-case placeholder such as DIR, or
+// holds one (DIR/version.txt, GAMEHOST_OPTIONS).
 bool HasPlaceholder(const std::string& command) {
-    static const std::regex quoted(R"('[^']*')"), placeholder(R"(\b[A-Z][A-Z_]+\b)");
-    return std::regex_search(std::regex_replace(command, quoted, ""), placeholder);
+    bool quoted = false;
+    std::string words;  // runs of letters, digits and '_', outside quotes
+    for (char c : command) {
+        if (c == '\'') quoted = !quoted;
+        words += !quoted && (std::isalnum(static_cast<unsigned char>(c)) || c == '_') ? c : ' ';
+    }
+    return std::ranges::any_of(Words(words), [](const std::string& word) {
+        return word.size() >= 2 && std::isupper(static_cast<unsigned char>(word[0])) &&
+               std::ranges::all_of(word, [](char c) { return std::isupper(static_cast<unsigned char>(c)) || c == '_'; });
+    });
 }
 
 std::vector<Command> CommandsOf(const std::string& document) {
@@ -231,10 +251,11 @@ void Fetch(int port, const std::string& path) {
 
 // Whether an output line is what the document shows. A line of 64
 // hexadecimal digits is a new key, different in every run.
-bool Matches(const std::string& shown, const std::string& got) {
-    static const std::regex key("[0-9a-f]{64}");
-    return std::regex_match(shown, key) ? std::regex_match(got, key) : shown == got;
+bool IsKey(const std::string& line) {
+    return line.size() == 64 && line.find_first_not_of("0123456789abcdef") == std::string::npos;
 }
+
+bool Matches(const std::string& shown, const std::string& got) { return IsKey(shown) ? IsKey(got) : shown == got; }
 
 // Runs a session's commands in turn and compares their output with the
 // document's. A command that ends in "&" keeps running in the background; a
@@ -255,11 +276,11 @@ void RunSession(const Sandbox& sandbox, const std::vector<Command>& session) {
         } else {
             if (interrupted) {
                 ASSERT_TRUE(child->ReadUntil([&] { return !child->OutputSoFar().empty(); }, 30s));
-                std::smatch port;
-                ASSERT_TRUE(std::regex_search(command.text, port, std::regex(R"(--port (\d+))")));
-                static const std::regex get(R"(GET (\S+) \d+ \d+)");
-                for (const auto& line : expected)
-                    if (std::smatch request; std::regex_match(line, request, get))
+                const auto words = Words(command.text);
+                const auto port = std::ranges::find(words, "--port");
+                ASSERT_LT(port + 1, words.end());
+                for (const auto& line : expected)  // "GET path status bytes"
+                    if (const auto request = Words(line); request.size() == 4 && request[0] == "GET")
                         Fetch(std::stoi(port[1]), request[1]);
                 ASSERT_TRUE(child->ReadUntil([&] { return Lines(child->ErrorSoFar()).size() + 1 >= expected.size(); },
                                              30s));
