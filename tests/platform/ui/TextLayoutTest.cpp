@@ -43,13 +43,13 @@ protected:
         return corners;
     }
 
-    FixedFont font;
+    std::shared_ptr<Font> font = std::make_shared<FixedFont>();
 };
 
 TEST_F(TextLayoutTest, EveryCharacterHasSixVerticesInQuadOrder) {
     Text& text = Label("a b\nc\xC3\xA9");  // 'é' is one character
     text.color = {1, 0, 0, 1};
-    const auto v = text.BuildMesh(font, 1);
+    const auto v = text.Mesh(font, 1);
     ASSERT_EQ(v.size(), 6u * 6);
     // top-left, top-right, bottom-right, bottom-right, bottom-left, top-left
     const Vec3 expected[6] = {{-100, 50, 0}, {-90, 50, 0}, {-90, 38, 0}, {-90, 38, 0}, {-100, 38, 0}, {-100, 50, 0}};
@@ -75,7 +75,7 @@ TEST_F(TextLayoutTest, LinesAreAlignedInTheRectangle) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(static_cast<int>(c.alignment));
-        EXPECT_THAT(Corners(Label("ab\nc", c.alignment).BuildMesh(font, 1)), testing::ElementsAreArray(c.corners));
+        EXPECT_THAT(Corners(Label("ab\nc", c.alignment).Mesh(font, 1)), testing::ElementsAreArray(c.corners));
     }
 }
 
@@ -84,9 +84,9 @@ TEST_F(TextLayoutTest, GlyphsAreMeasuredInScreenPixels) {
     text.fontSize = 20;
     EXPECT_EQ(TextLayout::PixelSize(20, 1.5f), 30);
     // At 2 pixels per unit the 10-pixel glyphs are 5 units wide.
-    EXPECT_THAT(Corners(text.BuildMesh(font, 2)), testing::ElementsAre(Vec2{-100, 50}, Vec2{-95, 50}));
-    EXPECT_TRUE(text.BuildMesh(font, 0).empty());
-    EXPECT_TRUE(Label("").BuildMesh(font, 1).empty());
+    EXPECT_THAT(Corners(text.Mesh(font, 2)), testing::ElementsAre(Vec2{-100, 50}, Vec2{-95, 50}));
+    EXPECT_TRUE(text.Mesh(font, 0).empty());
+    EXPECT_TRUE(Label("").Mesh(font, 1).empty());
 }
 
 // Appends its mark to every vertex's x, so that the order of modifiers shows.
@@ -107,7 +107,7 @@ TEST_F(TextLayoutTest, ModifiersOnTheSameObjectRewriteTheStreamInOrder) {
     text.Owner().AddComponent<Mark>()->mark = 1;
     text.Owner().AddComponent<Mark>()->mark = 2;
     engine.CreateObject("Elsewhere").AddComponent<Mark>()->mark = 5;
-    EXPECT_EQ(text.BuildMesh(font, 1)[0].position.x, (-100 * 10 + 1) * 10 + 2);
+    EXPECT_EQ(text.Mesh(font, 1)[0].position.x, (-100 * 10 + 1) * 10 + 2);
 }
 
 }  // namespace
