@@ -3,6 +3,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "support/EngineFixture.h"
 #include "platform/graphics/Font.h"
 #include "platform/ui/MeshModifier.h"
@@ -108,6 +110,57 @@ TEST_F(TextLayoutTest, ModifiersOnTheSameObjectRewriteTheStreamInOrder) {
     text.Owner().AddComponent<Mark>()->mark = 2;
     engine.CreateObject("Elsewhere").AddComponent<Mark>()->mark = 5;
     EXPECT_EQ(text.Mesh(font, 1)[0].position.x, (-100 * 10 + 1) * 10 + 2);
+}
+
+// Counts the builds it sees.
+class Counter : public MeshModifier {
+    HOST_OBJECT(Counter, MeshModifier)
+
+public:
+    void ModifyMesh(std::vector<UIVertex>&) override { ++builds; }
+    void Changed() { SetVerticesDirty(); }  // as a modifier's setter would
+    int builds = 0;
+};
+
+HOST_DESCRIBE_UNREGISTERED(Counter) {}
+
+TEST_F(TextLayoutTest, TheStreamIsKeptUntilSomethingItIsBuiltFromChanges) {
+    Text& text = Label("ab");
+    auto& counter = *text.Owner().AddComponent<Counter>();
+    auto& rect = static_cast<UIRect&>(text.GetTransform());
+    std::shared_ptr<Font> other = std::make_shared<FixedFont>();
+    std::shared_ptr<Font> used = font;
+    float scale = 1;
+    const struct {
+        const char* change;
+        std::function<void()> apply;
+    } changes[] = {
+        {"the text", [&] { text.text = "abc"; }},
+        {"the font", [&] { used = other; }},
+        {"the size", [&] { text.fontSize = 20; }},
+        {"the alignment", [&] { text.alignment = TextAnchor::LowerRight; }},
+        {"the colour", [&] { text.color = {0, 1, 0, 1}; }},
+        {"the rectangle", [&] { rect.sizeDelta = {300, 100}; }},
+        {"the scale", [&] { scale = 2; }},
+        {"a modifier's settings", [&] { counter.Changed(); }},
+        {"a modifier turned off", [&] { counter.SetEnabled(false); }},
+        {"a modifier turned on", [&] { counter.SetEnabled(true); }},
+    };
+    text.Mesh(used, scale);
+    EXPECT_EQ(text.Mesh(used, scale).size(), 12u);
+    EXPECT_EQ(counter.builds, 1) << "a second frame without changes builds nothing";
+    for (const auto& c : changes) {
+        SCOPED_TRACE(c.change);
+        const int before = counter.builds;
+        c.apply();
+        text.Mesh(used, scale);
+        text.Mesh(used, scale);
+        // Disabled, it is still asked: modifiers decide for themselves.
+        EXPECT_EQ(counter.builds, before + 1);
+    }
+    const auto& mesh = text.Mesh(used, scale);
+    EXPECT_EQ(mesh.size(), 18u);
+    EXPECT_EQ(mesh[0].color, (Color32{0, 255, 0, 255}));
 }
 
 }  // namespace
