@@ -80,7 +80,7 @@ Rect FitAspect(Rect r, Vec2 pivot, const Sprite& sprite) {
 // them, the middle both ways. A rectangle narrower than the two borders
 // shrinks them alike.
 void Sliced(MeshWriter& mesh, Rect r, Rect uv, const Sprite& sprite) {
-    const SpriteBorder& b = sprite.border;
+    const Border& b = sprite.border;
     const float sx = std::min(1.0f, b.left + b.right > 0 ? r.width / (b.left + b.right) : 1.0f);
     const float sy = std::min(1.0f, b.bottom + b.top > 0 ? r.height / (b.bottom + b.top) : 1.0f);
     const float xs[4] = {r.x, r.x + b.left * sx, r.x + r.width - b.right * sx, r.x + r.width};
@@ -194,7 +194,7 @@ void Image::BuildMesh(std::vector<UIVertex>& out) const {
     const Rect uv = SpriteUv(sprite.get());
     MeshWriter mesh(out, ToColor32(color));
     if (preserveAspect && sprite && imageType != ImageType::Sliced) rect = FitAspect(rect, uiRect->pivot, *sprite);
-    if (imageType == ImageType::Sliced && sprite && !(sprite->border == SpriteBorder{}) && sprite->rect.width > 0 &&
+    if (imageType == ImageType::Sliced && sprite && !(sprite->border == Border{}) && sprite->rect.width > 0 &&
         sprite->rect.height > 0)
         Sliced(mesh, rect, uv, *sprite);
     else if (imageType == ImageType::Filled)

@@ -25,7 +25,7 @@ protected:
         return mesh;
     }
     // A sprite over all of a texture of that many pixels.
-    static std::shared_ptr<Sprite> SpriteOf(float width, float height, SpriteBorder border = {}) {
+    static std::shared_ptr<Sprite> SpriteOf(float width, float height, Border border = {}) {
         auto sprite = std::make_shared<Sprite>();
         sprite->texture = std::make_shared<Texture>(
             "t", static_cast<int>(width), static_cast<int>(height),
