@@ -29,7 +29,7 @@ protected:
         facts.screenHeight = 800;
         platform::Device::SetFacts(facts);
         root.AddComponent<platform::Canvas>();
-        RectOf(first).anchoredPosition = {-200, 100};  // its centre at (300, 500) on the screen
+        RectOf(first).anchoredPosition = {-200, 100};   // its centre at (300, 500) on the screen
         RectOf(second).anchoredPosition = {250, -150};  // at (750, 250)
         SetGlobal("item", &item);
         Run("calls = {}; function record(...) calls[#calls + 1] = {...} end");
@@ -99,7 +99,8 @@ TEST_F(InputListenersTest, DragEventsPassTheObjectAndTheEventAndTheDragThePositi
     for (int i = 1; i <= 4; ++i) EXPECT_TRUE(Eval<bool>("calls[" + std::to_string(i) + "][2]")) << i;
     EXPECT_TRUE(Eval<bool>("calls[1][1] == 'begin' and calls[1][3] == 310 and calls[1][4] == nil"));
     // In the first panel, whose centre is at (300, 500).
-    EXPECT_TRUE(Eval<bool>("calls[2][1] == 'drag' and calls[2][3] == 310 and calls[2][4] == 10 and calls[2][5] == -20"));
+    EXPECT_TRUE(
+        Eval<bool>("calls[2][1] == 'drag' and calls[2][3] == 310 and calls[2][4] == 10 and calls[2][5] == -20"));
     EXPECT_TRUE(Eval<bool>("calls[3][1] == 'end' and calls[4][1] == 'drop' and calls[4][4] == nil"));
     EXPECT_EQ(listener->pos, (platform::Vec2{10, -20}));
 }

@@ -8,9 +8,7 @@
 
 namespace host::platform {
 
-HOST_DESCRIBE(RawImage) {
-    type.Method<&RawImage::SetNativeSize>("SetNativeSize");
-}
+HOST_DESCRIBE(RawImage) { type.Method<&RawImage::SetNativeSize>("SetNativeSize"); }
 static const AssetField::Registrar kRawImageTexture(RawImage::StaticType(), "texture", &RawImage::texture);
 
 void RawImage::SetNativeSize() {

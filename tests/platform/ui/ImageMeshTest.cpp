@@ -15,9 +15,7 @@ namespace {
 class ImageMeshTest : public EngineTest {
 protected:
     // An image of 400 x 200 units centred on its pivot.
-    ImageMeshTest() : image(*CreateUIObject(engine, "Image").AddComponent<Image>()) {
-        Rect().sizeDelta = {400, 200};
-    }
+    ImageMeshTest() : image(*CreateUIObject(engine, "Image").AddComponent<Image>()) { Rect().sizeDelta = {400, 200}; }
     UIRect& Rect() { return static_cast<UIRect&>(image.GetTransform()); }
     std::vector<UIVertex> Mesh() {
         std::vector<UIVertex> mesh;
@@ -27,9 +25,8 @@ protected:
     // A sprite over all of a texture of that many pixels.
     static std::shared_ptr<Sprite> SpriteOf(float width, float height, Border border = {}) {
         auto sprite = std::make_shared<Sprite>();
-        sprite->texture = std::make_shared<Texture>(
-            "t", static_cast<int>(width), static_cast<int>(height),
-            std::vector<std::uint8_t>(static_cast<size_t>(width * height * 4)));
+        sprite->texture = std::make_shared<Texture>("t", static_cast<int>(width), static_cast<int>(height),
+                                                    std::vector<std::uint8_t>(static_cast<size_t>(width * height * 4)));
         sprite->rect = {0, 0, width, height};
         sprite->border = border;
         return sprite;
@@ -63,9 +60,9 @@ struct FillCase {
     int origin;
     bool clockwise;
     float amount;
-    float share;     // of the rectangle's area shown
-    Vec2 shown;      // a point inside the fill
-    Vec2 left;       // a point outside it, unless it shows all
+    float share;  // of the rectangle's area shown
+    Vec2 shown;   // a point inside the fill
+    Vec2 left;    // a point outside it, unless it shows all
 };
 
 TEST_F(ImageMeshTest, AFillShowsTheShareOfTheRectangleFromItsOrigin) {
@@ -79,8 +76,14 @@ TEST_F(ImageMeshTest, AFillShowsTheShareOfTheRectangleFromItsOrigin) {
         {"90 lower-left clockwise", FillMethod::Radial90, 0, true, 0.5f, 0.25f, {-190, 90}, {190, -90}},
         // From the bottom edge, 30 degrees: all but the triangle left of the
         // line from the corner to (146.4, 100).
-        {"90 lower-left counter-clockwise", FillMethod::Radial90, 0, false, 1.0f / 3, 1 - 346.41f * 200 / 2 / 80000,
-         {190, -95}, {-190, 90}},
+        {"90 lower-left counter-clockwise",
+         FillMethod::Radial90,
+         0,
+         false,
+         1.0f / 3,
+         1 - 346.41f * 200 / 2 / 80000,
+         {190, -95},
+         {-190, 90}},
         {"90 upper-right clockwise", FillMethod::Radial90, 2, true, 1, 1, {0, 0}, {}},
         // About the middle of the bottom edge, clockwise from the left.
         {"180 bottom clockwise", FillMethod::Radial180, 0, true, 0.5f, 0.5f, {-150, 50}, {150, 50}},

@@ -139,8 +139,14 @@ TEST_F(TextLayoutTest, TheStreamIsKeptUntilSomethingItIsBuiltFromChanges) {
         {"the font", [&] { used = other; }},
         {"the size", [&] { text.fontSize = 20; }},
         {"the alignment", [&] { text.alignment = TextAnchor::LowerRight; }},
-        {"the colour", [&] { text.color = {0, 1, 0, 1}; }},
-        {"the rectangle", [&] { rect.sizeDelta = {300, 100}; }},
+        {"the colour",
+         [&] {
+             text.color = {0, 1, 0, 1};
+         }},
+        {"the rectangle",
+         [&] {
+             rect.sizeDelta = {300, 100};
+         }},
         {"the scale", [&] { scale = 2; }},
         {"a modifier's settings", [&] { counter.Changed(); }},
         {"a modifier turned off", [&] { counter.SetEnabled(false); }},

@@ -70,7 +70,7 @@ private:
     float mScreenHeight = 0;
     std::map<const Texture*, CachedTexture> mTextures;
     std::map<std::pair<const TtfFont*, int>, CachedAtlas> mAtlases;
-    std::vector<UIVertex> mMesh;         // reused from draw to draw
+    std::vector<UIVertex> mMesh;        // reused from draw to draw
     std::vector<SDL_Vertex> mVertices;  // likewise
 };
 

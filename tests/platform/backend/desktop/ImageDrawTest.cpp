@@ -27,8 +27,9 @@ std::shared_ptr<Sprite> Framed() {
     for (int y = 0; y < 12; ++y)
         for (int x = 0; x < 12; ++x) {
             const int outside = (x < 4 || x >= 8) + (y < 4 || y >= 8);
-            const Color32 c = outside == 2 ? Color32{255, 0, 0, 255} : outside == 1 ? Color32{0, 255, 0, 255}
-                                                                                  : Color32{0, 0, 255, 255};
+            const Color32 c = outside == 2   ? Color32{255, 0, 0, 255}
+                              : outside == 1 ? Color32{0, 255, 0, 255}
+                                             : Color32{0, 0, 255, 255};
             pixels.insert(pixels.end(), {c.r, c.g, c.b, c.a});
         }
     auto sprite = std::make_shared<Sprite>();
@@ -38,7 +39,8 @@ std::shared_ptr<Sprite> Framed() {
     return sprite;
 }
 
-constexpr Color32 kRed32{255, 0, 0, 255}, kGreen32{0, 255, 0, 255}, kBlue32{0, 0, 255, 255}, kWhite32{255, 255, 255, 255};
+constexpr Color32 kRed32{255, 0, 0, 255}, kGreen32{0, 255, 0, 255}, kBlue32{0, 0, 255, 255},
+    kWhite32{255, 255, 255, 255};
 
 // 32 x 32 pixels in quarters: red, green above, blue, white below. (SDL's
 // software renderer maps textures of a few pixels coarsely onto triangles
@@ -47,7 +49,8 @@ std::shared_ptr<Sprite> Quarters() {
     std::vector<std::uint8_t> pixels;
     for (int y = 0; y < 32; ++y)
         for (int x = 0; x < 32; ++x) {
-            const Color32 c = y < 16 ? (x < 16 ? kRed32 : kGreen32) : (x < 16 ? kBlue32 : kWhite32);  // rows from the top
+            const Color32 c =
+                y < 16 ? (x < 16 ? kRed32 : kGreen32) : (x < 16 ? kBlue32 : kWhite32);  // rows from the top
             pixels.insert(pixels.end(), {c.r, c.g, c.b, c.a});
         }
     auto sprite = std::make_shared<Sprite>();
@@ -63,11 +66,11 @@ TEST_F(ImageDrawTest, ASlicedImageDrawsItsBorderAtItsOwnSize) {
         int x, y;
         Color32 simple, sliced;
     } probes[] = {
-        {243, 663, kRed32, kRed32},     // the top-left corner
+        {243, 663, kRed32, kRed32},      // the top-left corner
         {540, 663, kGreen32, kGreen32},  // the top edge
         {243, 960, kGreen32, kGreen32},  // the left edge
-        {260, 680, kRed32, kBlue32},    // 20 pixels in: the middle once the border is 4 units (6 pixels) wide
-        {836, 1256, kRed32, kRed32},    // the bottom-right corner
+        {260, 680, kRed32, kBlue32},     // 20 pixels in: the middle once the border is 4 units (6 pixels) wide
+        {836, 1256, kRed32, kRed32},     // the bottom-right corner
         {540, 960, kBlue32, kBlue32},
     };
     for (ImageType type : {ImageType::Simple, ImageType::Sliced}) {
@@ -119,7 +122,8 @@ public:
     void ModifyMesh(std::vector<UIVertex>& vertices) override {
         for (size_t i = 0; i < vertices.size(); ++i) {
             const size_t corner = i % 6;  // top-left, top-right, bottom-right, bottom-right, bottom-left, top-left
-            vertices[i].color = corner == 0 || corner == 1 || corner == 5 ? Color32{255, 0, 0, 255} : Color32{0, 0, 255, 255};
+            vertices[i].color =
+                corner == 0 || corner == 1 || corner == 5 ? Color32{255, 0, 0, 255} : Color32{0, 0, 255, 255};
         }
     }
 };
