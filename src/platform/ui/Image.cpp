@@ -40,11 +40,10 @@ public:
     void Triangle(Vec2 a, Vec2 b, Vec2 c, const Mapping& map) {
         for (Vec2 p : {a, b, c}) mOut.push_back({{p.x, p.y, 0}, mColor, map.Uv(p)});
     }
-    // A quad of the rectangle, uv running over uvArea: two triangles,
-    // top-left, top-right, bottom-right and bottom-right, bottom-left, top-left.
-    void Quad(Rect r, Rect uvArea) {
+    // A quad of the rectangle as two triangles: top-left, top-right,
+    // bottom-right and bottom-right, bottom-left, top-left.
+    void Quad(Rect r, const Mapping& map) {
         if (r.width <= 0 || r.height <= 0) return;
-        const Mapping map{r, uvArea};
         const Vec2 tl{r.x, r.y + r.height}, tr = r.max(), br{r.x + r.width, r.y}, bl = r.min();
         Triangle(tl, tr, br, map);
         Triangle(br, bl, tl, map);
@@ -89,9 +88,10 @@ void Sliced(MeshWriter& mesh, Rect r, Rect uv, const Sprite& sprite) {
     const float us[4] = {uv.x, uv.x + b.left * pw, uv.x + uv.width - b.right * pw, uv.x + uv.width};
     const float vs[4] = {uv.y, uv.y + b.bottom * ph, uv.y + uv.height - b.top * ph, uv.y + uv.height};
     for (int row = 0; row < 3; ++row)
-        for (int column = 0; column < 3; ++column)
-            mesh.Quad({xs[column], ys[row], xs[column + 1] - xs[column], ys[row + 1] - ys[row]},
-                      {us[column], vs[row], us[column + 1] - us[column], vs[row + 1] - vs[row]});
+        for (int column = 0; column < 3; ++column) {
+            const Rect piece{xs[column], ys[row], xs[column + 1] - xs[column], ys[row + 1] - ys[row]};
+            mesh.Quad(piece, {piece, {us[column], vs[row], us[column + 1] - us[column], vs[row + 1] - vs[row]}});
+        }
 }
 
 // Where the ray from apex (inside r or on its edge) at angle a leaves r.
@@ -133,24 +133,16 @@ void Filled(MeshWriter& mesh, Rect r, Rect uv, const Image& image) {
     const float amount = image.FillAmount();
     if (amount <= 0 || r.width <= 0 || r.height <= 0) return;
     const int origin = std::clamp(image.fillOrigin, 0, 3);
-    switch (image.fillMethod) {
-        case FillMethod::Horizontal: {
-            const float w = r.width * amount, uw = uv.width * amount;
-            if (origin == 1)
-                mesh.Quad({r.x + r.width - w, r.y, w, r.height}, {uv.x + uv.width - uw, uv.y, uw, uv.height});
-            else
-                mesh.Quad({r.x, r.y, w, r.height}, {uv.x, uv.y, uw, uv.height});
-            return;
-        }
-        case FillMethod::Vertical: {
-            const float h = r.height * amount, uh = uv.height * amount;
-            if (origin == 1)
-                mesh.Quad({r.x, r.y + r.height - h, r.width, h}, {uv.x, uv.y + uv.height - uh, uv.width, uh});
-            else
-                mesh.Quad({r.x, r.y, r.width, h}, {uv.x, uv.y, uv.width, uh});
-            return;
-        }
-        default: break;
+    const Mapping whole{r, uv};
+    if (image.fillMethod == FillMethod::Horizontal) {
+        const float w = r.width * amount;
+        mesh.Quad({origin == 1 ? r.x + r.width - w : r.x, r.y, w, r.height}, whole);
+        return;
+    }
+    if (image.fillMethod == FillMethod::Vertical) {
+        const float h = r.height * amount;
+        mesh.Quad({r.x, origin == 1 ? r.y + r.height - h : r.y, r.width, h}, whole);
+        return;
     }
     // The radial fills: the hand's apex, and the angle and span it turns
     // through counter-clockwise; clockwise it starts at the span's end.
@@ -171,9 +163,9 @@ void Filled(MeshWriter& mesh, Rect r, Rect uv, const Image& image) {
     }
     const double sweep = span * amount;
     if (image.fillClockwise)
-        Wedge(mesh, {r, uv}, apex, (begin + span) * kDegree, -sweep * kDegree);
+        Wedge(mesh, whole, apex, (begin + span) * kDegree, -sweep * kDegree);
     else
-        Wedge(mesh, {r, uv}, apex, begin * kDegree, sweep * kDegree);
+        Wedge(mesh, whole, apex, begin * kDegree, sweep * kDegree);
 }
 
 }  // namespace
@@ -200,7 +192,7 @@ void Image::BuildMesh(std::vector<UIVertex>& out) const {
     else if (imageType == ImageType::Filled)
         Filled(mesh, rect, uv, *this);
     else
-        mesh.Quad(rect, uv);
+        mesh.Quad(rect, {rect, uv});
     ModifyMesh(out);
 }
 
