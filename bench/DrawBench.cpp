@@ -111,7 +111,7 @@ void SdlAlone(benchmark::State& state) {
         const auto& rect = static_cast<const UIRect&>(text->GetTransform());
         const float ppu = rect.LossyScale().x;
         pixelSize = TextLayout::PixelSize(text->fontSize, ppu);
-        const auto vertices = text->BuildMesh(*font, ppu);
+        const auto& vertices = text->Mesh(font, ppu);
         for (size_t i = 0; i < vertices.size(); i += 6) {
             const UIVertex &tl = vertices[i], &br = vertices[i + 2];
             if (tl.position.x == br.position.x) continue;  // a space

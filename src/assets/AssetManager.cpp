@@ -233,7 +233,7 @@ std::optional<Asset> AssetManager::Make(const std::string& abname, const Bundle&
             auto texture = DecodedTexture(abname, *bundle->Find(info.texture, AssetKind::Texture));
             if (!texture) return std::nullopt;
             auto sprite = std::make_shared<const Sprite>(
-                Sprite{std::string(FileStem(record.name)), info.rect, info.pivot, std::move(texture)});
+                Sprite{std::string(FileStem(record.name)), info.rect, info.pivot, std::move(texture), info.border});
             return Asset(bundle, record, std::move(sprite));
         }
         case AssetKind::ObjectTemplate:

@@ -3,50 +3,36 @@
 #include <utility>
 
 #include "platform/lua/TypeBuilder.h"
-#include "platform/scene/SceneObject.h"
+#include "platform/ui/PointerEventData.h"
+#include "script/ListenerLookup.h"
 
 namespace host {
-namespace {
 
-using platform::lua::LuaRef;
-
-// Scripts hand a scene object or any of its components.
-LuaListener* GetFor(platform::Object* object) { return LuaListener::Get(platform::SceneObject::Of(object)); }
-
-LuaListener* GetWithData(platform::Object* object, LuaRef data) {
-    return LuaListener::Get(platform::SceneObject::Of(object), std::move(data));
-}
-
-}  // namespace
+using Lookup = ListenerLookup<LuaListener>;
 
 HOST_DESCRIBE(LuaListener) {
     type.Field("onStart", &LuaListener::onStart)
         .Field("onDestroy", &LuaListener::onDestroy)
         .Field("onClick", &LuaListener::onClick)
         .Field("data", &LuaListener::data)
-        .Static<&GetFor, &GetWithData>("Get");
+        .Static<&Lookup::GetFor, &Lookup::GetWithData>("Get");
 }
 
-LuaListener* LuaListener::Get(platform::SceneObject* go) {
-    if (!go) return nullptr;
-    auto* listener = go->GetComponent<LuaListener>();
-    return listener ? listener : go->AddComponent<LuaListener>();
+LuaListener* LuaListener::Get(platform::SceneObject* go) { return Lookup::Get(go); }
+LuaListener* LuaListener::Get(platform::Component* com) { return Lookup::Get(com); }
+LuaListener* LuaListener::Get(platform::SceneObject* go, platform::lua::LuaRef data) {
+    return Lookup::Get(go, std::move(data));
 }
-
-LuaListener* LuaListener::Get(platform::Component* com) { return Get(com ? &com->Owner() : nullptr); }
-
-LuaListener* LuaListener::Get(platform::SceneObject* go, LuaRef data) {
-    LuaListener* listener = Get(go);
-    if (listener) listener->data = std::move(data);
-    return listener;
-}
-
-LuaListener* LuaListener::Get(platform::Component* com, LuaRef data) {
-    return Get(com ? &com->Owner() : nullptr, std::move(data));
+LuaListener* LuaListener::Get(platform::Component* com, platform::lua::LuaRef data) {
+    return Lookup::Get(com, std::move(data));
 }
 
 void LuaListener::Start() {
     if (onStart) onStart.Call(data);
+}
+
+void LuaListener::OnPointerClick(platform::PointerEventData& event) {
+    if (onClick) onClick.Call(&Owner(), data, &event);
 }
 
 void LuaListener::OnDestroy() {

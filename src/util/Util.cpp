@@ -449,7 +449,7 @@ void Util::ClearChild(platform::Transform* go) {
 }
 
 platform::Vec2 Util::ScreenPointToLocalPoint(platform::UIRect* rt, platform::Vec2 pos) {
-    return rt ? rt->InverseTransformPoint({pos.x, pos.y, rt->Position().z}).xy() : platform::Vec2{};
+    return rt ? platform::ScreenPointToLocalPoint(*rt, pos, nullptr) : platform::Vec2{};
 }
 
 platform::Vec2 Util::ScreenPointToLocal(platform::UIRect* parent, platform::Vec2 pos) {

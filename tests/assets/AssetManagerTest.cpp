@@ -413,7 +413,7 @@ TEST_F(InitializedAssetManagerTest, TemplatesTakeTheirAssetsFromOtherBundles) {
     BundleWriter bag;
     bag.AddTexture("ui/icon/bag/coin.png", PictureMaker::Png(PictureMaker::Pattern(4, 2)), 4, 2);
     bag.AddSprite("ui/icon/bag/coin.png", "ui/icon/bag/coin.png", {0, 0, 4, 2}, {0.5f, 0});
-    bag.AddSprite("ui/icon/bag/coin.png/edge", "ui/icon/bag/coin.png", {3, 0, 1, 2}, {0.5f, 0.5f});
+    bag.AddSprite("ui/icon/bag/coin.png/edge", "ui/icon/bag/coin.png", {3, 0, 1, 2}, {0.5f, 0.5f}, {0, 1, 0, 0.5f});
     Write("ui_icon_bag.ab", bag);
     BundleWriter shop;
     shop.AddObjectTemplate("ui/main/shop.prefab", R"({"name": "Shop", "components": [
@@ -443,6 +443,7 @@ TEST_F(InitializedAssetManagerTest, TemplatesTakeTheirAssetsFromOtherBundles) {
     const auto& edge = object->Find("Edge")->GetComponent<platform::Image>()->sprite;
     ASSERT_NE(edge, nullptr);
     EXPECT_EQ(edge->rect, (platform::Rect{3, 0, 1, 2}));
+    EXPECT_EQ(edge->border, (platform::Border{0, 1, 0, 0.5f}));
     EXPECT_EQ(object->Find("Rim")->GetComponent<platform::Image>()->sprite, nullptr);
     EXPECT_EQ(object->Find("Lost")->GetComponent<platform::Image>()->sprite, nullptr);
 }

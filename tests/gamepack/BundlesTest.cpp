@@ -169,7 +169,8 @@ TEST_F(GamepackBundles, PicturesSheetsSoundsAndMaterials) {
     dir.Write("content/ui/photo.jpg", PictureMaker::Jpeg(PictureMaker::Pattern(48, 20)));
     dir.Write("content/ui/sheet.png", PictureMaker::Png(PictureMaker::Pattern(64, 32)));
     dir.Write("content/ui/sheet.sprites.json", R"({"sprites": {
-        "left": {"rect": [0, 0, 32, 32]}, "right": {"rect": [32, 0, 32, 32], "pivot": [0, 1]}}})");
+        "left": {"rect": [0, 0, 32, 32]},
+        "right": {"rect": [32, 0, 32, 32], "pivot": [0, 1], "border": [1, 2, 3, 4]}}})");
     dir.Write("content/ui/glow.mat", R"({"shader": "UI/Glow", "parameters": {"_width": 2.5, "_alpha": 1}})");
     struct Sound {
         const char* name;
@@ -204,8 +205,11 @@ TEST_F(GamepackBundles, PicturesSheetsSoundsAndMaterials) {
                                                                             {"ui/sheet.png/right", {32, 0, 32, 32}}}));
     EXPECT_EQ(std::get<platform::SpriteInfo>(ui->Find("ui/sheet.png/left", AssetKind::Sprite)->details).pivot,
               (platform::Vec2{0.5f, 0.5f}));
-    EXPECT_EQ(std::get<platform::SpriteInfo>(ui->Find("ui/sheet.png/right", AssetKind::Sprite)->details).pivot,
-              (platform::Vec2{0, 1}));
+    const auto& right = std::get<platform::SpriteInfo>(ui->Find("ui/sheet.png/right", AssetKind::Sprite)->details);
+    EXPECT_EQ(right.pivot, (platform::Vec2{0, 1}));
+    EXPECT_EQ(right.border, (platform::Border{1, 2, 3, 4}));
+    EXPECT_EQ(std::get<platform::SpriteInfo>(ui->Find("ui/sheet.png/left", AssetKind::Sprite)->details).border,
+              platform::Border{}) << "none when left out";
 
     for (const auto& sound : sounds) {
         SCOPED_TRACE(sound.name);
@@ -285,6 +289,10 @@ TEST_F(GamepackBundles, BadReferencesSheetsAndSoundsFailNamingTheFile) {
          "ui/b.sprites.json: the sprite a needs a \"rect\""},
         {{{"ui/b.png", png}, {"ui/b.sprites.json", R"({"sprites": {"a": {"rect": [4, 4, 5, 1]}}})"}},
          "ui/b.sprites.json: the sprite a lies outside ui/b.png"},
+        {{{"ui/b.png", png}, {"ui/b.sprites.json", R"({"sprites": {"a": {"rect": [0, 0, 4, 4], "border": [1, 1, 1]}}})"}},
+         "ui/b.sprites.json: the border of a must be [left, bottom, right, top]"},
+        {{{"ui/b.png", png}, {"ui/b.sprites.json", R"({"sprites": {"a": {"rect": [0, 0, 4, 4], "border": [3, 0, 2, 0]}}})"}},
+         "ui/b.sprites.json: the border of a does not fit inside the sprite"},
         {{{"ui/b.jpg", "\xFF\xD8\xFF\xD9"}}, "ui/b.jpg is not a JPEG picture with a frame header"},
         {{{"ui/b.wav", std::string("RIFF\0\0\0\0WAVEdata\0\0\0\0", 20)}}, "ui/b.wav is not a WAV sound with a format chunk"},
         {{{"ui/b.ogg", "OggS" + std::string(40, '\0')}}, "ui/b.ogg is not an Ogg Vorbis sound"},

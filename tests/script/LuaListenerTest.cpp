@@ -4,6 +4,7 @@
 
 #include "platform/scene/SceneObject.h"
 #include "platform/scene/Transform.h"
+#include "platform/ui/PointerEventData.h"
 #include "support/ScriptFixture.h"
 
 namespace host {
@@ -65,6 +66,40 @@ TEST_F(LuaListenerTest, DestructionLeavesNoScriptValueHeld) {
     engine.Destroy(go);
     engine.RunFrame(0.1);
     EXPECT_EQ(count(), 0);
+}
+
+TEST_F(LuaListenerTest, AClickPassesTheObjectTheDataAndTheEventInThatOrder) {
+    Run(R"(
+        local listener = LuaListener.Get(go, {n = 4})
+        listener.onClick = function(a, b, c) clicked = {a == go, b.n, c.position.x, c.button} end
+    )");
+    platform::PointerEventData event;
+    event.position = {120, 30};
+    event.button = 1;
+    LuaListener::Get(&go)->OnPointerClick(event);
+    EXPECT_TRUE(Eval<bool>("clicked[1]"));
+    EXPECT_EQ(Eval<int>("clicked[2]"), 4);
+    EXPECT_EQ(Eval<int>("clicked[3]"), 120);
+    EXPECT_EQ(Eval<int>("clicked[4]"), 1);
+
+    Run("clicked = nil; LuaListener.Get(go).onClick = nil");
+    LuaListener::Get(&go)->OnPointerClick(event);  // an empty field ignores the click
+    EXPECT_TRUE(Eval<bool>("clicked == nil"));
+}
+
+TEST_F(LuaListenerTest, DestructionCallsOnDestroyWhileTheOtherFunctionsAreStillHeld) {
+    Run(R"(
+        local listener = LuaListener.Get(go, {n = 9})
+        listener.onStart = function() end
+        listener.onClick = function() end
+        listener.onDestroy = function(data)
+            seen = {data.n, listener.onStart ~= nil, listener.onClick ~= nil, listener.data ~= nil}
+        end
+    )");
+    engine.Destroy(go);
+    engine.RunFrame(0.1);
+    EXPECT_EQ(Eval<int>("seen[1]"), 9);
+    EXPECT_TRUE(Eval<bool>("seen[2] and seen[3] and seen[4]"));
 }
 
 TEST_F(LuaListenerTest, HostFormsTakeAnObjectATransformOrAComponent) {

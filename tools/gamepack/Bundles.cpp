@@ -73,7 +73,8 @@ float Number(const json& j, const std::string& name, const std::string& what) {
     return j.get<float>();
 }
 
-// {"sprites": {"coin": {"rect": [x, y, width, height], "pivot": [0.5, 0.5]}}}
+// {"sprites": {"coin": {"rect": [x, y, width, height], "pivot": [0.5, 0.5],
+//                       "border": [left, bottom, right, top]}}}
 void AddSheet(platform::BundleWriter& bundle, const std::string& picture, platform::TextureInfo size,
               const std::string& sheetName, std::string_view text, std::set<std::string>& spriteNames) {
     const json sheet = ParseJson(text, sheetName);
@@ -94,7 +95,17 @@ void AddSheet(platform::BundleWriter& bundle, const std::string& picture, platfo
         const platform::Rect area{Number((*rect)[0], sheetName, what), Number((*rect)[1], sheetName, what),
                                   Number((*rect)[2], sheetName, what), Number((*rect)[3], sheetName, what)};
         if (!platform::FitsInside(area, size)) Refuse(sheetName, "the sprite " + name + " lies outside " + picture);
-        bundle.AddSprite(picture + "/" + name, picture, area, pivot);
+        platform::Border border;
+        if (auto b = sprite.find("border"); b != sprite.end()) {
+            if (!b->is_array() || b->size() != 4)
+                Refuse(sheetName, "the border of " + name + " must be [left, bottom, right, top]");
+            const std::string edge = "the border of " + name;
+            border = {Number((*b)[0], sheetName, edge), Number((*b)[1], sheetName, edge),
+                      Number((*b)[2], sheetName, edge), Number((*b)[3], sheetName, edge)};
+            if (!platform::FitsInside(border, area))
+                Refuse(sheetName, "the border of " + name + " does not fit inside the sprite");
+        }
+        bundle.AddSprite(picture + "/" + name, picture, area, pivot, border);
         spriteNames.insert(name);
     }
 }

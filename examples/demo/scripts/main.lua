@@ -2,7 +2,8 @@
 -- a small panel into the UI's module layer, logs from the update beat and
 -- changes the panel's text after a second in a coroutine. Below the panel it
 -- shows content from the bundles, loaded through the asset manager: the badge
--- template, the sprites of the icon sheet, the click sound and a text; and it
+-- template (a sliced frame with a coin that graphics.lua fills round and
+-- round), the sprites of the icon sheet, the click sound and a text; and it
 -- sends itself one protobuf and one sproto message, with schemas from the
 -- bundles, and shows what came back.
 local beats = 0
@@ -58,6 +59,7 @@ local function ShowContent()
     local assets = LuaHelper.GetAssetManager()
     local badge = assets:LoadAsset("ui/home/badge.prefab"):Instantiate(layer)
     badge.transform.anchoredPosition = {x = 0, y = -140}
+    require("graphics").TurnCoin(badge)
 
     local sprites = {}
     for _, sprite in ipairs(assets:LoadSprites("icons/sheet.png")) do sprites[#sprites + 1] = sprite.name end

@@ -42,6 +42,13 @@ struct Rect {
     friend constexpr bool operator==(Rect, Rect) = default;
 };
 
+// How far in from each edge of a rectangle something reaches, such as the
+// corners and edges of a sprite that a sliced image keeps at their size.
+struct Border {
+    float left = 0, bottom = 0, right = 0, top = 0;
+    friend constexpr bool operator==(Border, Border) = default;
+};
+
 constexpr float Lerp(float a, float b, float t) { return a + (b - a) * t; }
 constexpr Vec2 Lerp(Vec2 a, Vec2 b, Vec2 t) { return {Lerp(a.x, b.x, t.x), Lerp(a.y, b.y, t.y)}; }
 

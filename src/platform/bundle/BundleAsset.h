@@ -38,10 +38,18 @@ constexpr bool FitsInside(Rect rect, TextureInfo texture) {
            rect.y + rect.height <= static_cast<float>(texture.height);
 }
 
+// Whether a sprite's border lies inside the sprite: no side below 0, and
+// the two of each axis no wider than the sprite together.
+constexpr bool FitsInside(Border border, Rect rect) {
+    return border.left >= 0 && border.bottom >= 0 && border.right >= 0 && border.top >= 0 &&
+           border.left + border.right <= rect.width && border.bottom + border.top <= rect.height;
+}
+
 struct SpriteInfo {
     std::string_view texture;  // the texture asset's name
     Rect rect;                 // in the texture's pixels
     Vec2 pivot;                // as a fraction of the rectangle
+    Border border;             // in pixels, inside the rectangle
 };
 
 struct AudioClipInfo {

@@ -150,6 +150,9 @@ BundleAsset ReadRecord(Cursor& index, std::string_view data, std::uint64_t& payl
             sprite.rect.height = index.Float();
             sprite.pivot.x = index.Float();
             sprite.pivot.y = index.Float();
+            Border& b = sprite.border;
+            b.left = index.Float(), b.bottom = index.Float(), b.right = index.Float(), b.top = index.Float();
+            if (!FitsInside(b, sprite.rect)) throw Damage{"a sprite's border does not fit inside it"};
             asset.details = sprite;
             break;
         }

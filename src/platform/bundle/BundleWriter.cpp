@@ -56,15 +56,19 @@ void BundleWriter::AddTexture(std::string_view name, std::string_view encoded, s
     mTextures.emplace(name, TextureInfo{width, height});
 }
 
-void BundleWriter::AddSprite(std::string_view name, std::string_view texture, Rect rect, Vec2 pivot) {
+void BundleWriter::AddSprite(std::string_view name, std::string_view texture, Rect rect, Vec2 pivot, Border border) {
     const auto found = mTextures.find(texture);
     if (found == mTextures.end())
         throw std::invalid_argument("\"" + std::string(name) + "\": no texture \"" + std::string(texture) + "\" yet");
     if (!FitsInside(rect, found->second))
         throw std::invalid_argument("\"" + std::string(name) + "\" lies outside its texture");
+    if (!FitsInside(border, rect))
+        throw std::invalid_argument("\"" + std::string(name) + "\": the border does not fit inside the sprite");
     std::string details;
     PutString(details, texture);
-    for (const float value : {rect.x, rect.y, rect.width, rect.height, pivot.x, pivot.y}) PutFloat(details, value, name);
+    for (const float value : {rect.x, rect.y, rect.width, rect.height, pivot.x, pivot.y, border.left, border.bottom,
+                              border.right, border.top})
+        PutFloat(details, value, name);
     Add(AssetKind::Sprite, name, {}, std::move(details));
 }
 

@@ -17,13 +17,14 @@ namespace host::platform {
 // Input the file could not hold, or that BundleFile would refuse, throws
 // std::invalid_argument naming the asset: a name used twice for one kind,
 // an empty name, texts over 65,535 bytes where the format keeps a length of
-// 16 bits, numbers that are not finite, a sprite outside its texture.
+// 16 bits, numbers that are not finite, a sprite outside its texture or a
+// border outside its sprite.
 class BundleWriter {
 public:
     void AddText(std::string_view name, std::string_view text);
     void AddTexture(std::string_view name, std::string_view encoded, std::uint32_t width, std::uint32_t height);
     // After its texture.
-    void AddSprite(std::string_view name, std::string_view texture, Rect rect, Vec2 pivot);
+    void AddSprite(std::string_view name, std::string_view texture, Rect rect, Vec2 pivot, Border border = {});
     void AddAudioClip(std::string_view name, std::string_view encoded, float seconds);
     void AddMaterial(std::string_view name, std::string_view shader, std::span<const MaterialParameter> parameters);
     void AddObjectTemplate(std::string_view name, std::string_view json);

@@ -3,15 +3,15 @@
 #include <string>
 
 #include "platform/base/Event.h"
-#include "platform/scene/Component.h"
+#include "platform/scene/Renderer.h"
 
 namespace host::platform {
 
 // A skeletal animation player, enough for what the host asks of one: play
 // an animation a number of times, stop, and a "complete" event when the
 // plays are done. Each play of an animation lasts `duration` seconds.
-class Armature : public Component {
-    HOST_OBJECT(Armature, Component)
+class Armature : public Renderer {
+    HOST_OBJECT(Armature, Renderer)
 
 public:
     std::string animationName;  // the configured animation

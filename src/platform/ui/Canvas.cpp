@@ -21,6 +21,13 @@ bool Canvas::IsRootCanvas() const {
     return true;
 }
 
+int Canvas::DrawOrder() const {
+    const Canvas* canvas = this;
+    for (const SceneObject* o = Owner().Parent(); o && !canvas->overrideSorting; o = o->Parent())
+        if (const auto* above = o->GetComponent<Canvas>()) canvas = above;
+    return canvas->sortingOrder;
+}
+
 Vec2 Canvas::ScreenSize() {
     const auto& facts = Device::Facts();
     return {static_cast<float>(facts.screenWidth), static_cast<float>(facts.screenHeight)};

@@ -17,6 +17,9 @@ public:
     bool overrideSorting = false;
 
     bool IsRootCanvas() const;
+    // The order it draws at: its own when it sorts alone (a root canvas, or
+    // one that overrides sorting), else that of the canvas it is drawn with.
+    int DrawOrder() const;
     float ScaleFactor() const;  // screen pixels per UI unit
     Vec2 Size() const;          // the screen in UI units
     static Vec2 ScreenSize();   // pixels

@@ -1,7 +1,10 @@
 #pragma once
 
+#include <vector>
+
 #include "platform/base/Math.h"
 #include "platform/scene/Component.h"
+#include "platform/ui/UIVertex.h"
 
 namespace host::platform {
 
@@ -12,6 +15,16 @@ class Graphic : public Component {
 public:
     Color color{};
     bool raycastTarget = true;
+
+    // Has geometry that is kept between frames built again: what it is made
+    // from changed in a way it cannot see (a mesh modifier's settings).
+    void SetVerticesDirty() { mVerticesDirty = true; }
+
+protected:
+    // Runs the mesh modifiers on this object, in component order.
+    void ModifyMesh(std::vector<UIVertex>& vertices) const;
+
+    mutable bool mVerticesDirty = true;
 };
 
 }  // namespace host::platform

@@ -1,9 +1,11 @@
 #pragma once
 
 #include <memory>
+#include <vector>
 
 #include "platform/graphics/Texture.h"
 #include "platform/ui/Graphic.h"
+#include "platform/ui/UIVertex.h"
 
 namespace host::platform {
 
@@ -15,6 +17,12 @@ class RawImage : public Graphic {
 public:
     std::shared_ptr<const Texture> texture;
     Rect uvRect{0, 0, 1, 1};
+
+    // Sizes the rectangle to the texture's pixels that the UV rectangle shows.
+    void SetNativeSize();
+    // The two triangles to draw, in the object's local space, passed through
+    // the mesh modifiers; none without a texture.
+    void BuildMesh(std::vector<UIVertex>& out) const;
 };
 
 }  // namespace host::platform

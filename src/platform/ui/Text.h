@@ -27,9 +27,28 @@ public:
     int fontSize = 14;
     TextAnchor alignment = TextAnchor::UpperLeft;
 
-    // The triangle stream to draw, laid out with the given font at
-    // pixelsPerUnit and passed through the mesh modifiers on this object.
-    std::vector<UIVertex> BuildMesh(Font& resolvedFont, float pixelsPerUnit) const;
+    // The triangle stream to draw (TextLayout), laid out with the given font
+    // at pixelsPerUnit and passed through the mesh modifiers on this object.
+    // It is kept, and only built again when the text, the font, the size, the
+    // alignment, the colour, the rectangle or pixelsPerUnit changed, or
+    // SetVerticesDirty was called: a frame without changes costs a comparison.
+    const std::vector<UIVertex>& Mesh(const std::shared_ptr<Font>& resolvedFont, float pixelsPerUnit) const;
+
+private:
+    // What the kept stream was built from.
+    struct Source {
+        std::string text;
+        std::weak_ptr<Font> font;
+        int fontSize = 0;
+        TextAnchor alignment{};
+        Color color;
+        Rect rect;
+        float pixelsPerUnit = 0;
+    };
+    bool SourceChanged(const std::shared_ptr<Font>& resolvedFont, Rect rect, float pixelsPerUnit) const;
+
+    mutable Source mBuiltFrom;
+    mutable std::vector<UIVertex> mMesh;
 };
 
 }  // namespace host::platform

@@ -33,7 +33,7 @@ std::string Sample() {
     writer.AddText("config/AssetConfig.txt", "ui|1\nsound|3");
     writer.AddTexture("ui/icons/coin.png", kPng, 64, 32);
     writer.AddSprite("ui/icons/coin.png", "ui/icons/coin.png", {0, 0, 64, 32}, {0.5f, 0.5f});
-    writer.AddSprite("coin_1", "ui/icons/coin.png", {32, 0, 32, 32}, {0, 1});
+    writer.AddSprite("coin_1", "ui/icons/coin.png", {32, 0, 32, 32}, {0, 1}, {2, 3, 4, 5});
     writer.AddSprite("coin_0", "ui/icons/coin.png", {0, 0, 32, 32}, {0.25f, 0.75f});
     writer.AddTexture("ui/bg.jpg", "\xFF\xD8\xFF", 2, 2);
     writer.AddAudioClip("sound/bgm/a.ogg", kOgg, 2.5f);
@@ -90,6 +90,7 @@ TEST_F(BundleFileTest, EveryKindComesBackAsWritten) {
     EXPECT_EQ(cut.texture, "ui/icons/coin.png");
     EXPECT_EQ(cut.rect, (Rect{32, 0, 32, 32}));
     EXPECT_EQ(cut.pivot, (Vec2{0, 1}));
+    EXPECT_EQ(cut.border, (Border{2, 3, 4, 5}));
 
     const auto* clip = bundle->Find("sound/bgm/a.ogg", AssetKind::AudioClip);
     ASSERT_TRUE(clip);
@@ -247,7 +248,8 @@ const std::vector<DamageCase> kDamage = {
      },
      "record 8: a payload runs past the end of the file"},
     {"BadMagic", [](std::string& b) { b[0] = 'X'; }, "bad magic"},
-    {"LaterVersion", [](std::string& b) { PutU32(b, 4, 2); }, "unsupported version 2"},
+    {"LaterVersion", [](std::string& b) { PutU32(b, 4, 3); }, "unsupported version 3"},
+    {"EarlierVersion", [](std::string& b) { PutU32(b, 4, 1); }, "unsupported version 1"},
     {"HugeRecordCount", [](std::string& b) { PutU32(b, 8, 0xFFFFFFFF); },
      "a count of 4294967295 does not fit in the index"},
     {"FewerRecordsThanTheIndexHolds", [](std::string& b) { PutU32(b, 8, 1); },
@@ -296,6 +298,12 @@ const std::vector<DamageCase> kDamage = {
      "record 6: a number is not finite"},
     {"SpriteOutsideItsTexture", [](std::string& b) { PutU32(b, OffsetField(b, AssetKind::Texture, "ui/icons/coin.png") + 16, 63); },
      "the sprite \"coin_1\" lies outside its texture"},
+    // The border's left edge, after the texture's name, the rectangle and the pivot.
+    {"BorderOutsideItsSprite",
+     [](std::string& b) {
+         PutU32(b, OffsetField(b, AssetKind::Sprite, "coin_1") + 16 + 2 + 17 + 24, std::bit_cast<std::uint32_t>(29.0f));
+     },
+     "record 2: a sprite's border does not fit inside it"},
     {"SpriteWithoutTexture", [](std::string& b) { b[b.find("ui/icons/coin.png") + 16] = 'h'; },
      "the sprite \"coin_0\" has no texture"},
     {"HugeManifestCount", [](std::string& b) { PutU32(b, OffsetField(b, AssetKind::Manifest, "AssetBundleManifest") + 16, 0x10000000); },
@@ -356,6 +364,10 @@ const std::vector<RefusedCase> kRefused = {
     {"SpriteBeforeItsTexture", [](BundleWriter& w) { w.AddSprite("s", "t", {0, 0, 1, 1}, {}); }},
     {"SpriteOutsideItsTexture",
      [](BundleWriter& w) { w.AddTexture("t", kPng, 4, 4), w.AddSprite("s", "t", {2, 0, 3, 1}, {}); }},
+    {"BorderOutsideItsSprite",
+     [](BundleWriter& w) { w.AddTexture("t", kPng, 4, 4), w.AddSprite("s", "t", {0, 0, 4, 4}, {}, {0, 3, 0, 2}); }},
+    {"NegativeBorder",
+     [](BundleWriter& w) { w.AddTexture("t", kPng, 4, 4), w.AddSprite("s", "t", {0, 0, 4, 4}, {}, {-1, 0, 0, 0}); }},
     {"NegativeClipLength", [](BundleWriter& w) { w.AddAudioClip("c", kOgg, -1); }},
     {"InfiniteParameter",
      [](BundleWriter& w) {

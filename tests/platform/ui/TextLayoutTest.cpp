@@ -3,6 +3,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "support/EngineFixture.h"
 #include "platform/graphics/Font.h"
 #include "platform/ui/MeshModifier.h"
@@ -43,13 +45,13 @@ protected:
         return corners;
     }
 
-    FixedFont font;
+    std::shared_ptr<Font> font = std::make_shared<FixedFont>();
 };
 
 TEST_F(TextLayoutTest, EveryCharacterHasSixVerticesInQuadOrder) {
     Text& text = Label("a b\nc\xC3\xA9");  // 'é' is one character
     text.color = {1, 0, 0, 1};
-    const auto v = text.BuildMesh(font, 1);
+    const auto v = text.Mesh(font, 1);
     ASSERT_EQ(v.size(), 6u * 6);
     // top-left, top-right, bottom-right, bottom-right, bottom-left, top-left
     const Vec3 expected[6] = {{-100, 50, 0}, {-90, 50, 0}, {-90, 38, 0}, {-90, 38, 0}, {-100, 38, 0}, {-100, 50, 0}};
@@ -75,7 +77,7 @@ TEST_F(TextLayoutTest, LinesAreAlignedInTheRectangle) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(static_cast<int>(c.alignment));
-        EXPECT_THAT(Corners(Label("ab\nc", c.alignment).BuildMesh(font, 1)), testing::ElementsAreArray(c.corners));
+        EXPECT_THAT(Corners(Label("ab\nc", c.alignment).Mesh(font, 1)), testing::ElementsAreArray(c.corners));
     }
 }
 
@@ -84,9 +86,9 @@ TEST_F(TextLayoutTest, GlyphsAreMeasuredInScreenPixels) {
     text.fontSize = 20;
     EXPECT_EQ(TextLayout::PixelSize(20, 1.5f), 30);
     // At 2 pixels per unit the 10-pixel glyphs are 5 units wide.
-    EXPECT_THAT(Corners(text.BuildMesh(font, 2)), testing::ElementsAre(Vec2{-100, 50}, Vec2{-95, 50}));
-    EXPECT_TRUE(text.BuildMesh(font, 0).empty());
-    EXPECT_TRUE(Label("").BuildMesh(font, 1).empty());
+    EXPECT_THAT(Corners(text.Mesh(font, 2)), testing::ElementsAre(Vec2{-100, 50}, Vec2{-95, 50}));
+    EXPECT_TRUE(text.Mesh(font, 0).empty());
+    EXPECT_TRUE(Label("").Mesh(font, 1).empty());
 }
 
 // Appends its mark to every vertex's x, so that the order of modifiers shows.
@@ -107,7 +109,64 @@ TEST_F(TextLayoutTest, ModifiersOnTheSameObjectRewriteTheStreamInOrder) {
     text.Owner().AddComponent<Mark>()->mark = 1;
     text.Owner().AddComponent<Mark>()->mark = 2;
     engine.CreateObject("Elsewhere").AddComponent<Mark>()->mark = 5;
-    EXPECT_EQ(text.BuildMesh(font, 1)[0].position.x, (-100 * 10 + 1) * 10 + 2);
+    EXPECT_EQ(text.Mesh(font, 1)[0].position.x, (-100 * 10 + 1) * 10 + 2);
+}
+
+// Counts the builds it sees.
+class Counter : public MeshModifier {
+    HOST_OBJECT(Counter, MeshModifier)
+
+public:
+    void ModifyMesh(std::vector<UIVertex>&) override { ++builds; }
+    void Changed() { SetVerticesDirty(); }  // as a modifier's setter would
+    int builds = 0;
+};
+
+HOST_DESCRIBE_UNREGISTERED(Counter) {}
+
+TEST_F(TextLayoutTest, TheStreamIsKeptUntilSomethingItIsBuiltFromChanges) {
+    Text& text = Label("ab");
+    auto& counter = *text.Owner().AddComponent<Counter>();
+    auto& rect = static_cast<UIRect&>(text.GetTransform());
+    std::shared_ptr<Font> other = std::make_shared<FixedFont>();
+    std::shared_ptr<Font> used = font;
+    float scale = 1;
+    const struct {
+        const char* change;
+        std::function<void()> apply;
+    } changes[] = {
+        {"the text", [&] { text.text = "abc"; }},
+        {"the font", [&] { used = other; }},
+        {"the size", [&] { text.fontSize = 20; }},
+        {"the alignment", [&] { text.alignment = TextAnchor::LowerRight; }},
+        {"the colour",
+         [&] {
+             text.color = {0, 1, 0, 1};
+         }},
+        {"the rectangle",
+         [&] {
+             rect.sizeDelta = {300, 100};
+         }},
+        {"the scale", [&] { scale = 2; }},
+        {"a modifier's settings", [&] { counter.Changed(); }},
+        {"a modifier turned off", [&] { counter.SetEnabled(false); }},
+        {"a modifier turned on", [&] { counter.SetEnabled(true); }},
+    };
+    text.Mesh(used, scale);
+    EXPECT_EQ(text.Mesh(used, scale).size(), 12u);
+    EXPECT_EQ(counter.builds, 1) << "a second frame without changes builds nothing";
+    for (const auto& c : changes) {
+        SCOPED_TRACE(c.change);
+        const int before = counter.builds;
+        c.apply();
+        text.Mesh(used, scale);
+        text.Mesh(used, scale);
+        // Disabled, it is still asked: modifiers decide for themselves.
+        EXPECT_EQ(counter.builds, before + 1);
+    }
+    const auto& mesh = text.Mesh(used, scale);
+    EXPECT_EQ(mesh.size(), 18u);
+    EXPECT_EQ(mesh[0].color, (Color32{0, 255, 0, 255}));
 }
 
 }  // namespace

@@ -94,44 +94,14 @@ void Renderer::DrawCanvas(const SceneObject& object, float alpha) {
 }
 
 void Renderer::DrawImage(const Image& image, float alpha) {
-    const auto* uiRect = dynamic_cast<const UIRect*>(&image.GetTransform());
-    if (!uiRect) return;
-    Rect rect = uiRect->GetRect();
-    rect.width *= image.FillAmount();
-    SDL_Texture* texture = nullptr;
-    Rect uv{0, 0, 1, 1};
-    if (image.sprite && image.sprite->texture) {
-        const Texture& source = *image.sprite->texture;
-        texture = Upload(image.sprite->texture);
-        const Rect& r = image.sprite->rect;
-        const auto w = static_cast<float>(source.Width()), h = static_cast<float>(source.Height());
-        uv = {r.x / w, r.y / h, r.width / w * image.FillAmount(), r.height / h};
-    }
-    DrawQuad(image.Owner(), rect, texture, uv, image.color, alpha);
+    image.BuildMesh(mMesh);
+    const bool textured = image.sprite && image.sprite->texture;
+    DrawTriangles(image.Owner(), mMesh, textured ? Upload(image.sprite->texture) : nullptr, alpha);
 }
 
 void Renderer::DrawRawImage(const RawImage& image, float alpha) {
-    const auto* uiRect = dynamic_cast<const UIRect*>(&image.GetTransform());
-    if (!uiRect || !image.texture) return;
-    DrawQuad(image.Owner(), uiRect->GetRect(), Upload(image.texture), image.uvRect, image.color, alpha);
-}
-
-void Renderer::DrawQuad(const SceneObject& object, Rect rect, SDL_Texture* texture, Rect uv, Color color,
-                        float alpha) {
-    if (rect.width <= 0 || rect.height <= 0) return;
-    const Affine m = object.GetTransform().LocalToWorld();
-    const SDL_Color c = ToSdl(Faded(ToColor32(color), alpha));
-    if (c.a == 0) return;
-    // Texture coordinates run down from the top in SDL.
-    const float u0 = uv.x, u1 = uv.x + uv.width, v0 = 1 - (uv.y + uv.height), v1 = 1 - uv.y;
-    const SDL_Vertex corners[4] = {
-        {ToScreen(m.Apply({rect.x, rect.y + rect.height, 0})), c, {u0, v0}},               // top-left
-        {ToScreen(m.Apply({rect.x + rect.width, rect.y + rect.height, 0})), c, {u1, v0}},  // top-right
-        {ToScreen(m.Apply({rect.x + rect.width, rect.y, 0})), c, {u1, v1}},                // bottom-right
-        {ToScreen(m.Apply({rect.x, rect.y, 0})), c, {u0, v1}},                             // bottom-left
-    };
-    static constexpr int kIndices[6] = {0, 1, 2, 2, 3, 0};
-    SDL_RenderGeometry(mTarget, texture, corners, 4, kIndices, 6);
+    image.BuildMesh(mMesh);
+    if (!mMesh.empty()) DrawTriangles(image.Owner(), mMesh, Upload(image.texture), alpha);
 }
 
 void Renderer::DrawText(const Text& text, float alpha) {
@@ -139,14 +109,21 @@ void Renderer::DrawText(const Text& text, float alpha) {
     if (!ttf) return;
     const Affine m = text.GetTransform().LocalToWorld();
     const float pixelsPerUnit = std::hypot(m.a, m.b);
-    const auto vertices = text.BuildMesh(*ttf, pixelsPerUnit);
-    if (vertices.empty()) return;
+    const auto& mesh = text.Mesh(ttf, pixelsPerUnit);
+    if (mesh.empty()) return;
     SDL_Texture* atlas = UploadAtlas(ttf, TextLayout::PixelSize(text.fontSize, pixelsPerUnit));
-    if (!atlas) return;
+    if (atlas) DrawTriangles(text.Owner(), mesh, atlas, alpha);
+}
+
+void Renderer::DrawTriangles(const SceneObject& object, const std::vector<UIVertex>& triangles, SDL_Texture* texture,
+                             float alpha) {
+    if (triangles.empty() || alpha <= 0) return;
+    const Affine m = object.GetTransform().LocalToWorld();
     mVertices.clear();
-    for (const UIVertex& v : vertices)
+    // Texture coordinates run down from the top in SDL.
+    for (const UIVertex& v : triangles)
         mVertices.push_back({ToScreen(m.Apply(v.position)), ToSdl(Faded(v.color, alpha)), {v.uv.x, 1 - v.uv.y}});
-    SDL_RenderGeometry(mTarget, atlas, mVertices.data(), static_cast<int>(mVertices.size()), nullptr, 0);
+    SDL_RenderGeometry(mTarget, texture, mVertices.data(), static_cast<int>(mVertices.size()), nullptr, 0);
 }
 
 SDL_Texture* Renderer::Upload(const std::shared_ptr<const Texture>& texture) {

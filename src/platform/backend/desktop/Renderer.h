@@ -8,6 +8,7 @@
 
 #include "platform/backend/desktop/SdlPtr.h"
 #include "platform/base/Math.h"
+#include "platform/ui/UIVertex.h"
 
 namespace host::platform {
 class Engine;
@@ -55,9 +56,10 @@ private:
     void DrawImage(const Image& image, float alpha);
     void DrawRawImage(const RawImage& image, float alpha);
     void DrawText(const Text& text, float alpha);
-    // A rectangle in the object's local space, drawn from a rectangle of
-    // texture coordinates (or in plain colour without a texture).
-    void DrawQuad(const SceneObject& object, Rect rect, SDL_Texture* texture, Rect uv, Color color, float alpha);
+    // Triangles in the object's local space, with texture coordinates in the
+    // texture (or in plain colour without one).
+    void DrawTriangles(const SceneObject& object, const std::vector<UIVertex>& triangles, SDL_Texture* texture,
+                       float alpha);
     SDL_Texture* Upload(const std::shared_ptr<const Texture>& texture);
     SDL_Texture* UploadAtlas(const std::shared_ptr<TtfFont>& font, int pixelSize);
     void DropUnused();
@@ -68,7 +70,8 @@ private:
     float mScreenHeight = 0;
     std::map<const Texture*, CachedTexture> mTextures;
     std::map<std::pair<const TtfFont*, int>, CachedAtlas> mAtlases;
-    std::vector<SDL_Vertex> mVertices;  // reused from draw to draw
+    std::vector<UIVertex> mMesh;        // reused from draw to draw
+    std::vector<SDL_Vertex> mVertices;  // likewise
 };
 
 }  // namespace host::platform::desktop

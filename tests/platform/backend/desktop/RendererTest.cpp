@@ -204,6 +204,7 @@ TEST_F(RendererTest, AnImageDrawsItsSpritesRectangleTintedByItsColour) {
 
     sprite->rect = {0, 0, 2, 2};
     image.color = {1, 1, 1, 1};
+    image.imageType = ImageType::Filled;
     image.SetFillAmount(0.5f);  // the left column only
     Draw();
     EXPECT_EQ(Pixel(270, 480), ToColor32(kRed));
