@@ -82,7 +82,7 @@ platform::Task AudioManager::Play(AudioSource* player, std::shared_ptr<AudioClip
     if (onComplete) onComplete();
 }
 
-void AudioManager::PlayMusicSet(const std::string& set) {
+void AudioManager::PlayMusicSet(std::string set) {
     backup = std::exchange(music, set);
     if (!menable) return;
     StopTask(mMusicTask);

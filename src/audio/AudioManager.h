@@ -37,7 +37,8 @@ public:
 
     void PlayMusic(const std::string& path) { PlayMusicSet(path); }
     // Makes `set` the music; plays it from its first track when music is on.
-    void PlayMusicSet(const std::string& set);
+    // By value: callers pass the manager's own sets, which this replaces.
+    void PlayMusicSet(std::string set);
     // Pause and Stop end the music task; nothing resumes it but a new request.
     void PauseMusic();
     void StopMusic();

@@ -116,9 +116,9 @@ void AudioSource::Stop() {
 
 bool AudioSource::IsPlaying() const {
     if (!mOutput) return false;
-    return mOutput->IsPlaying(mVoice) ||
-           std::any_of(mOneShots.begin(), mOneShots.end(),
-                       [this](const OneShot& shot) { return mOutput->IsPlaying(shot.voice); });
+    return mOutput->IsPlaying(mVoice) || std::any_of(mOneShots.begin(), mOneShots.end(), [this](const OneShot& shot) {
+               return mOutput->IsPlaying(shot.voice);
+           });
 }
 
 void AudioSource::ApplySettings() {

@@ -35,8 +35,9 @@ struct MemoryReader {
         return size;
     }
     long Seek(long long offset, int whence) {
-        const long long base = whence == SEEK_SET ? 0 : whence == SEEK_CUR ? static_cast<long long>(at)
-                                                                             : static_cast<long long>(bytes.size());
+        const long long base = whence == SEEK_SET   ? 0
+                               : whence == SEEK_CUR ? static_cast<long long>(at)
+                                                    : static_cast<long long>(bytes.size());
         if (offset < -base || base + offset > static_cast<long long>(bytes.size())) return -1;
         at = static_cast<size_t>(base + offset);
         return static_cast<long>(at);
@@ -48,8 +49,7 @@ Decoded Wav(std::string_view bytes) {
     SDL_AudioSpec spec;
     Uint8* buffer = nullptr;
     Uint32 length = 0;
-    if (!SDL_LoadWAV_RW(SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size())), 1, &spec, &buffer,
-                        &length)) {
+    if (!SDL_LoadWAV_RW(SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size())), 1, &spec, &buffer, &length)) {
         out.failure = SDL_GetError();
         return out;
     }
@@ -57,7 +57,8 @@ Decoded Wav(std::string_view bytes) {
     if (stream && SDL_AudioStreamPut(stream, buffer, static_cast<int>(length)) == 0 &&
         SDL_AudioStreamFlush(stream) == 0) {
         out.samples.resize(static_cast<size_t>(SDL_AudioStreamAvailable(stream)) / sizeof(float));
-        const int got = SDL_AudioStreamGet(stream, out.samples.data(), static_cast<int>(out.samples.size() * sizeof(float)));
+        const int got =
+            SDL_AudioStreamGet(stream, out.samples.data(), static_cast<int>(out.samples.size() * sizeof(float)));
         out.samples.resize(got > 0 ? static_cast<size_t>(got) / sizeof(float) : 0);
         out.rate = spec.freq;
         out.channels = 2;

@@ -36,7 +36,7 @@ private:
     void Close();
 
     bool mTried = false;
-    bool mSubsystem = false;  // SDL's audio part was started here
+    bool mSubsystem = false;    // SDL's audio part was started here
     std::uint32_t mDevice = 0;  // SDL's id of the open device
     int mRate = 0;
 };
