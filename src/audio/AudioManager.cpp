@@ -44,10 +44,14 @@ struct AudioManager::MusicRun {
 };
 
 void AudioManager::Awake() {
-    audio = Owner().AddComponent<AudioSource>();
     const auto& store = GetEngine().Store();
     menable = store.GetInt(MUSIC_SET, 1) == 1;
     senable = store.GetInt(SOUND_SET, 1) == 1;
+}
+
+AudioSource* AudioManager::MusicPlayer() {
+    if (!audio) audio = Owner().AddComponent<AudioSource>();
+    return audio;
 }
 
 std::shared_ptr<AudioClip> AudioManager::Load(const std::string& path) {
@@ -102,7 +106,7 @@ void AudioManager::PlayMusicSet(std::string set) {
 void AudioManager::PlayTrack(const std::shared_ptr<MusicRun>& run) {
     for (size_t tried = 0; tried < run->tracks.size(); ++tried) {
         if (auto clip = Load(run->tracks[run->index])) {
-            mMusicTask = StartTask(Play(audio, std::move(clip), [this, run] {
+            mMusicTask = StartTask(Play(MusicPlayer(), std::move(clip), [this, run] {
                 run->index = (run->index + 1) % run->tracks.size();
                 PlayTrack(run);
             }));
@@ -117,13 +121,13 @@ void AudioManager::PlayTrack(const std::shared_ptr<MusicRun>& run) {
 void AudioManager::PauseMusic() {
     StopTask(mMusicTask);
     mMusicTask = {};
-    audio->Pause();
+    MusicPlayer()->Pause();
 }
 
 void AudioManager::StopMusic() {
     StopTask(mMusicTask);
     mMusicTask = {};
-    audio->Stop();
+    MusicPlayer()->Stop();
 }
 
 void AudioManager::BackMusic() {

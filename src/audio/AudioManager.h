@@ -31,9 +31,10 @@ public:
     static constexpr const char* MUSIC_SET = "MUSIC";
     static constexpr const char* SOUND_SET = "SOUND";
 
-    // Sets up the players, tables and switches as the manager is attached,
-    // so that no call finds them missing.
+    // The switches are read as the manager is attached and the music player
+    // added on its first frame, or at the first call that needs it before.
     void Awake() override;
+    void Start() override { MusicPlayer(); }
 
     void PlayMusic(const std::string& path) { PlayMusicSet(path); }
     // Makes `set` the music; plays it from its first track when music is on.
@@ -68,6 +69,7 @@ private:
     // The clip of a path from the clip table, or loaded into it; none when it
     // does not load.
     std::shared_ptr<platform::AudioClip> Load(const std::string& path);
+    platform::AudioSource* MusicPlayer();
     platform::AudioSource* TakePlayer();
     void ReturnPlayer(platform::AudioSource* player);
     platform::Task Play(platform::AudioSource* player, std::shared_ptr<platform::AudioClip> clip,
