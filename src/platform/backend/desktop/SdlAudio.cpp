@@ -95,7 +95,8 @@ void SdlAudio::Mix(float* out, int frames, int rate) {
     const std::lock_guard lock(mLock);
     for (auto it = mVoices.begin(); it != mVoices.end();) {
         VoiceState& voice = it->second;
-        const auto* sound = dynamic_cast<const PcmSound*>(voice.sound.get());
+        const auto* pcm = dynamic_cast<const PcmSound*>(voice.sound.get());
+        const PcmSound* sound = pcm && pcm->Frames() > 0 ? pcm : nullptr;  // anything else moves on unheard
         bool live = true;
         for (int i = 0; live && !voice.paused && i < frames; ++i) {
             if (sound) AddFrame(*sound, voice.position, voice.settings.loop, voice.settings.volume, out + 2 * i);
