@@ -2,6 +2,8 @@
 
 #include <cmath>
 #include <stdexcept>
+#include <utility>
+#include <vector>
 
 #include "assets/AssetManager.h"
 #include "core/AppFacade.h"

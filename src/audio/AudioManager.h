@@ -6,7 +6,6 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <vector>
 
 #include "core/Manager.h"
 #include "platform/audio/AudioClip.h"
@@ -58,7 +57,8 @@ public:
     bool MEnable() const { return menable; }
     void SetMEnable(bool value);
 
-    // The music player, the set now requested and the one before it.
+    // The music player (none before the first frame), the set now requested
+    // and the one before it.
     platform::AudioSource* Audio() const { return audio; }
     const std::optional<std::string>& Music() const { return music; }
     const std::optional<std::string>& Backup() const { return backup; }
