@@ -51,9 +51,9 @@ void AudioManager::Awake() {
     senable = store.GetInt(SOUND_SET, 1) == 1;
 }
 
-AudioSource* AudioManager::MusicPlayer() {
+AudioSource& AudioManager::MusicPlayer() {
     if (!audio) audio = Owner().AddComponent<AudioSource>();
-    return audio;
+    return *audio;
 }
 
 std::shared_ptr<AudioClip> AudioManager::Load(const std::string& path) {
@@ -65,25 +65,27 @@ std::shared_ptr<AudioClip> AudioManager::Load(const std::string& path) {
     return clip;
 }
 
-AudioSource* AudioManager::TakePlayer() {
-    if (queue.empty()) return GetEngine().CreateObject("AudioPlayer", &Owner()).AddComponent<AudioSource>();
-    auto* player = queue.front();
-    queue.pop_front();
-    return player;
+AudioSource& AudioManager::TakePlayer() {
+    while (!queue.empty()) {
+        auto player = queue.front();
+        queue.pop_front();
+        if (player) return *player;
+    }
+    return *GetEngine().CreateObject("AudioPlayer", &Owner()).AddComponent<AudioSource>();
 }
 
-void AudioManager::ReturnPlayer(AudioSource* player) {
-    if (player->IsPlaying()) player->Stop();
-    player->SetLoop(false);
-    queue.push_back(player);
+void AudioManager::ReturnPlayer(AudioSource& player) {
+    if (player.IsPlaying()) player.Stop();
+    player.SetLoop(false);
+    queue.emplace_back(&player);
 }
 
-platform::Task AudioManager::Play(AudioSource* player, std::shared_ptr<AudioClip> clip,
+platform::Task AudioManager::Play(AudioSource& player, std::shared_ptr<AudioClip> clip,
                                   std::function<void()> onComplete) {
     if (clip) {
-        player->SetClip(clip);
-        player->Play();
-        co_await platform::Wait::Seconds(clip->Length() / player->Pitch());
+        player.SetClip(clip);
+        player.Play();
+        co_await platform::Wait::Seconds(clip->Length() / player.Pitch());
     }
     if (onComplete) onComplete();
 }
@@ -123,13 +125,13 @@ void AudioManager::PlayTrack(const std::shared_ptr<MusicRun>& run) {
 void AudioManager::PauseMusic() {
     StopTask(mMusicTask);
     mMusicTask = {};
-    MusicPlayer()->Pause();
+    MusicPlayer().Pause();
 }
 
 void AudioManager::StopMusic() {
     StopTask(mMusicTask);
     mMusicTask = {};
-    MusicPlayer()->Stop();
+    MusicPlayer().Stop();
 }
 
 void AudioManager::BackMusic() {
@@ -139,20 +141,22 @@ void AudioManager::BackMusic() {
 void AudioManager::PlaySound(const std::string& path, float volume) {
     if (!isInit || !senable) return;
     if (!std::isfinite(volume)) throw std::invalid_argument("AudioManager.PlaySound: the volume must be a number");
-    auto* player = TakePlayer();
-    player->SetVolume(volume);
-    StartTask(Play(player, Load(path), [this, player] { ReturnPlayer(player); }));
+    AudioSource& player = TakePlayer();
+    player.SetVolume(volume);
+    StartTask(Play(player, Load(path), [this, ref = platform::Ref<AudioSource>(&player)] {
+        if (ref) ReturnPlayer(*ref);
+    }));
 }
 
 void AudioManager::PlayLoopSound(const std::string& key, const std::string& path) {
     auto found = loops.find(key);
-    if (found == loops.end()) {
-        auto* player = TakePlayer();
-        player->SetLoop(true);
-        player->SetVolume(senable ? 1 : 0);
-        found = loops.emplace(key, player).first;
+    if (found == loops.end() || !found->second) {
+        AudioSource& player = TakePlayer();
+        player.SetLoop(true);
+        player.SetVolume(senable ? 1 : 0);
+        found = loops.insert_or_assign(key, &player).first;
     }
-    auto* player = found->second;
+    AudioSource& player = *found->second;
     auto clip = Load(path);
     if (!clip) {
         loops.erase(found);
@@ -165,13 +169,14 @@ void AudioManager::PlayLoopSound(const std::string& key, const std::string& path
 void AudioManager::StopLoopSound(const std::string& key) {
     auto found = loops.find(key);
     if (found == loops.end()) return;
-    ReturnPlayer(found->second);
+    if (found->second) ReturnPlayer(*found->second);
     loops.erase(found);
 }
 
 void AudioManager::SetSEnable(bool value) {
     if (value != senable)
-        for (auto& [key, player] : loops) player->SetVolume(value ? 1 : 0);
+        for (auto& [key, player] : loops)
+            if (player) player->SetVolume(value ? 1 : 0);
     senable = value;
     GetEngine().Store().SetInt(SOUND_SET, value ? 1 : 0);
 }

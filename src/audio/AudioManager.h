@@ -21,7 +21,8 @@ namespace host {
 //
 // A music set is one or more clip paths separated by "|", played in order
 // and then from the start again. Pool players are children "AudioPlayer" of
-// the host object; they are never destroyed.
+// the host object; they are never destroyed here. The manager holds its
+// players by Ref: one that a script destroyed is replaced by a new one.
 class AudioManager : public Manager {
     HOST_OBJECT(AudioManager, Manager)
 
@@ -59,7 +60,7 @@ public:
 
     // The music player (none before the first frame), the set now requested
     // and the one before it.
-    platform::AudioSource* Audio() const { return audio; }
+    platform::AudioSource* Audio() const { return audio.Get(); }
     const std::optional<std::string>& Music() const { return music; }
     const std::optional<std::string>& Backup() const { return backup; }
 
@@ -69,18 +70,18 @@ private:
     // The clip of a path from the clip table, or loaded into it; none when it
     // does not load.
     std::shared_ptr<platform::AudioClip> Load(const std::string& path);
-    platform::AudioSource* MusicPlayer();
-    platform::AudioSource* TakePlayer();
-    void ReturnPlayer(platform::AudioSource* player);
-    platform::Task Play(platform::AudioSource* player, std::shared_ptr<platform::AudioClip> clip,
+    platform::AudioSource& MusicPlayer();
+    platform::AudioSource& TakePlayer();
+    void ReturnPlayer(platform::AudioSource& player);
+    platform::Task Play(platform::AudioSource& player, std::shared_ptr<platform::AudioClip> clip,
                         std::function<void()> onComplete);
     // Starts the run's current track, or the first after it that loads.
     void PlayTrack(const std::shared_ptr<MusicRun>& run);
 
-    platform::AudioSource* audio = nullptr;
+    platform::Ref<platform::AudioSource> audio;
     std::map<std::string, std::shared_ptr<platform::AudioClip>> dict;
-    std::map<std::string, platform::AudioSource*> loops;
-    std::deque<platform::AudioSource*> queue;
+    std::map<std::string, platform::Ref<platform::AudioSource>> loops;
+    std::deque<platform::Ref<platform::AudioSource>> queue;
     platform::TaskHandle mMusicTask;
     bool menable = true;
     bool senable = true;

@@ -215,6 +215,29 @@ TEST_F(AudioManagerTest, ALoopingSoundKeepsOnePlayerUnderItsKeyUntilStopped) {
     EXPECT_EQ(Players().size(), 2u) << "a loop whose clip does not load gave its player back at once";
 }
 
+// Scripts can reach the players and destroy them; the manager must not use
+// what is gone.
+TEST_F(AudioManagerTest, PlayersThatWereDestroyedAreReplaced) {
+    audio->PlayMusicSet("sound/a.ogg");
+    audio->PlaySound("sound/b.ogg", 1);
+    audio->PlayLoopSound("rain", "sound/long.ogg");
+    engine->Destroy(*audio->Audio());
+    for (auto* player : Players()) engine->Destroy(player->Owner());
+    RunFrames(4);
+    ASSERT_NE(audio->Audio(), nullptr);
+    EXPECT_TRUE(audio->Audio()->IsPlaying()) << "the set's next round has a new music player";
+    EXPECT_TRUE(Players().empty());
+
+    audio->PlaySound("sound/a.ogg", 1);
+    audio->PlayLoopSound("rain", "sound/b.ogg");
+    const auto players = Players();
+    ASSERT_EQ(players.size(), 2u);
+    audio->SetSEnable(false);
+    EXPECT_EQ(players[1]->Volume(), 0);
+    audio->StopLoopSound("rain");
+    EXPECT_FALSE(players[1]->IsPlaying());
+}
+
 TEST_F(AudioManagerTest, ClipsAreLoadedOnceAndServedFromTheTable) {
     audio->PlaySound("sound/a.ogg", 1);
     std::filesystem::remove(AppConst::CachePath() + "sound.ab");
