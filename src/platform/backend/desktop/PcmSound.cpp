@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -38,14 +39,32 @@ struct MemoryReader {
         const long long base = whence == SEEK_SET   ? 0
                                : whence == SEEK_CUR ? static_cast<long long>(at)
                                                     : static_cast<long long>(bytes.size());
-        if (offset < -base || base + offset > static_cast<long long>(bytes.size())) return -1;
+        if (offset < -base || offset > static_cast<long long>(bytes.size()) - base) return -1;
         at = static_cast<size_t>(base + offset);
         return static_cast<long>(at);
     }
 };
 
+// Whether every chunk after the RIFF header ends inside the file. SDL takes
+// the memory a chunk's header claims before it reads the chunk, so a damaged
+// length would ask for gigabytes.
+bool ChunksFit(std::string_view bytes) {
+    for (size_t at = 12; at + 8 <= bytes.size();) {
+        std::uint32_t length = 0;
+        for (int i = 3; i >= 0; --i)
+            length = length << 8 | static_cast<std::uint8_t>(bytes[at + 4 + static_cast<size_t>(i)]);
+        if (length > bytes.size() - at - 8) return false;
+        at += 8 + length + (length & 1);  // chunks are padded to an even length
+    }
+    return true;
+}
+
 Decoded Wav(std::string_view bytes) {
     Decoded out;
+    if (!ChunksFit(bytes)) {
+        out.failure = "a WAVE chunk runs past the end of the file";
+        return out;
+    }
     SDL_AudioSpec spec;
     Uint8* buffer = nullptr;
     Uint32 length = 0;

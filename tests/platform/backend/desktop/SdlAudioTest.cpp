@@ -171,10 +171,13 @@ TEST(PcmSoundTest, DecodesWavOggAndMp3FromMemory) {
 
 TEST(PcmSoundTest, BytesThatAreNoSoundGiveNoneWithALine) {
     const std::string wav = Wav(8000, 1, 800), ogg = Ogg(22050, 1, 2205);
+    std::string endless = wav;  // its data chunk claims 4 GB: refused before SDL would reserve them
+    endless.replace(40, 4, "\xf0\xff\xff\xff");
     for (const std::string& bytes :
          {std::string(), std::string("not a sound at all"), wav.substr(0, 30), ogg.substr(0, 40),
           std::string("RIFF\xff\xff\xff\xff"
-                      "WAVEjunk")}) {
+                      "WAVEjunk"),
+          endless}) {
         ScopedCapture log;
         EXPECT_EQ(PcmSound::Decode("sound/bad.mp3", bytes), nullptr);
         ASSERT_EQ(log->Lines().size(), 1u);
