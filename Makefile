@@ -14,7 +14,7 @@ build/test/build.ninja: | deps
 
 # ThreadSanitizer cannot share a build with ASan; only the tests that start
 # threads run there.
-TSAN_TESTS ?= Thread|Http|Network|BootFlow|Restart|Nginx|VersionCompare|ParallelDownload|ContentSafety
+TSAN_TESTS ?= Thread|Http|Network|BootFlow|Restart|Nginx|VersionCompare|ParallelDownload|ContentSafety|SdlAudio
 
 build/tsan/build.ninja: | deps
 	cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DHOST_TSAN=ON
@@ -40,10 +40,11 @@ test: deps build/test/build.ninja build/tsan/build.ninja
 bench: release
 	build/release/host_bench
 
-# libFuzzer on the bundle reader, the sproto decoder and pb.decode, each for
-# FUZZ_SECONDS; not part of `make test`. The bundle corpus starts from a bundle
-# with one asset of every kind, the sproto corpus from a schema and a message
-# with every field; all grow across runs.
+# libFuzzer on the bundle reader, the sproto decoder, pb.decode and the sound
+# decoders, each for FUZZ_SECONDS; not part of `make test`. The bundle corpus
+# starts from a bundle with one asset of every kind, the sproto corpus from a
+# schema and a message with every field, the sound corpus from the example's
+# sounds; all grow across runs.
 FUZZ_SECONDS ?= 60
 FUZZ_FLAGS = -std=c++20 -g -O1 -Isrc -fsanitize=address,undefined -fno-sanitize-recover=undefined
 BUNDLE_SOURCES = src/platform/bundle/BundleFile.cpp src/platform/bundle/BundleManifest.cpp src/platform/base/Log.cpp
@@ -74,11 +75,20 @@ build/fuzz/PbDecodeFuzz: fuzz/PbDecodeFuzz.cpp $(PB_SOURCES) $(wildcard src/plat
 	@mkdir -p build/fuzz
 	clang++ $(FUZZ_FLAGS) -fsanitize=fuzzer fuzz/PbDecodeFuzz.cpp $(PB_SOURCES) $(PB_LIBS) -o $@
 
+SOUND_SOURCES = src/platform/backend/desktop/PcmSound.cpp src/platform/base/Log.cpp
+SOUND_LIBS = $(shell pkg-config --cflags --libs sdl2 vorbisfile libmpg123)
+
+build/fuzz/SoundDecodeFuzz: fuzz/SoundDecodeFuzz.cpp $(SOUND_SOURCES) src/platform/backend/desktop/PcmSound.h | deps
+	@mkdir -p build/fuzz
+	clang++ $(FUZZ_FLAGS) -fsanitize=fuzzer fuzz/SoundDecodeFuzz.cpp $(SOUND_SOURCES) $(SOUND_LIBS) -o $@
+
 fuzz: build/fuzz/BundleFileFuzz build/fuzz/BundleFileSeed build/fuzz/SprotoDecodeFuzz build/fuzz/SprotoDecodeSeed \
-      build/fuzz/PbDecodeFuzz
-	@mkdir -p build/fuzz/corpus build/fuzz/sproto-corpus build/fuzz/pb-corpus
+      build/fuzz/PbDecodeFuzz build/fuzz/SoundDecodeFuzz
+	@mkdir -p build/fuzz/corpus build/fuzz/sproto-corpus build/fuzz/pb-corpus build/fuzz/sound-corpus
 	build/fuzz/BundleFileSeed build/fuzz/corpus/seed.ab
 	build/fuzz/BundleFileFuzz -max_total_time=$(FUZZ_SECONDS) build/fuzz/corpus
 	build/fuzz/SprotoDecodeSeed build/fuzz/sproto-corpus
 	build/fuzz/SprotoDecodeFuzz -max_total_time=$(FUZZ_SECONDS) build/fuzz/sproto-corpus
 	build/fuzz/PbDecodeFuzz -max_total_time=$(FUZZ_SECONDS) build/fuzz/pb-corpus
+	cp examples/demo/assets/sound/* build/fuzz/sound-corpus/
+	build/fuzz/SoundDecodeFuzz -max_total_time=$(FUZZ_SECONDS) build/fuzz/sound-corpus

@@ -8,7 +8,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   nlohmann-json3-dev libcli11-dev libsqlite3-dev libssl-dev openssl
   libcurl4-openssl-dev libpugixml-dev libzip-dev zlib1g-dev libcpp-httplib-dev unzip curl coreutils nginx
-  libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libstb-dev fonts-dejavu-core xvfb xauth
+  libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libstb-dev libvorbis-dev libmpg123-dev libmp3lame-dev sox fonts-dejavu-core xvfb xauth
   libluajit-5.1-dev luajit lua-cjson-dev lua-lpeg-dev lua-socket-dev
   libprotobuf-dev libprotoc-dev
   clang libclang-rt-14-dev

@@ -5,6 +5,7 @@
 #include <utility>
 #include <variant>
 
+#include "platform/audio/AudioClip.h"
 #include "platform/bundle/BundleAsset.h"
 #include "platform/bundle/BundleFile.h"
 #include "platform/graphics/Sprite.h"
@@ -15,13 +16,15 @@ namespace host {
 
 // One asset loaded from a bundle. It shares the bundle's bytes, so it stays
 // valid after the bundle is unloaded; the bytes are freed with the last
-// asset or bundle holding them. Textures, sprites and templates come with
-// the object made from them: the decoded texture (shared by the sprites cut
-// from it), the sprite over that texture, the parsed template.
+// asset or bundle holding them. Textures, sprites, templates and audio clips
+// come with the object made from them: the decoded texture (shared by the
+// sprites cut from it), the sprite over that texture, the parsed template,
+// the clip over the sound's bytes.
 class Asset {
 public:
     using Object = std::variant<std::monostate, std::shared_ptr<platform::Texture>,
-                                std::shared_ptr<const platform::Sprite>, std::shared_ptr<const platform::ObjectTemplate>>;
+                                std::shared_ptr<const platform::Sprite>, std::shared_ptr<const platform::ObjectTemplate>,
+                                std::shared_ptr<platform::AudioClip>>;
 
     Asset(std::shared_ptr<const platform::BundleFile> bundle, const platform::BundleAsset& record, Object object = {})
         : mBundle(std::move(bundle)), mRecord(&record), mObject(std::move(object)) {}
@@ -43,6 +46,7 @@ public:
     std::shared_ptr<const platform::ObjectTemplate> Template() const {
         return Get<std::shared_ptr<const platform::ObjectTemplate>>();
     }
+    std::shared_ptr<platform::AudioClip> AudioClip() const { return Get<std::shared_ptr<platform::AudioClip>>(); }
 
 private:
     template <class T>

@@ -10,6 +10,7 @@
 #include "core/HostLog.h"
 #include "lang/LangManager.h"
 #include "platform/backend/Backend.h"
+#include "platform/base/Strings.h"
 #include "platform/lua/TypeBuilder.h"
 
 // Scripts hold loaded assets as LoadedAsset objects; of a bundle they learn
@@ -36,6 +37,7 @@ namespace host {
 using platform::AssetKind;
 using platform::BundleAsset;
 using platform::BundleFile;
+using platform::FileStem;
 using platform::ObjectTemplate;
 using platform::Sprite;
 using platform::Texture;
@@ -66,12 +68,6 @@ constexpr const char* kManifestBundle = "index.ab";
 constexpr const char* kManifestAsset = "AssetBundleManifest";
 constexpr const char* kConfigBundle = "assetconfig.ab";
 constexpr const char* kConfigAsset = "AssetConfig";
-
-// The file name without folders and extension.
-std::string_view FileStem(std::string_view path) {
-    path.remove_prefix(path.rfind('/') + 1);  // npos + 1 is 0
-    return path.substr(0, path.rfind('.'));
-}
 
 const BundleAsset* FindAsset(const BundleFile& bundle, std::string_view name, std::optional<AssetKind> kind) {
     for (const auto& asset : bundle.Named(name))
@@ -245,6 +241,11 @@ std::optional<Asset> AssetManager::Make(const std::string& abname, const Bundle&
                 LogError(error.what());
                 return std::nullopt;
             }
+        case AssetKind::AudioClip:
+            return Asset(bundle, record,
+                         std::make_shared<platform::AudioClip>(
+                             std::string(record.name), record.bytes,
+                             std::get<platform::AudioClipInfo>(record.details).seconds, bundle));
         default: return Asset(bundle, record);
     }
 }

@@ -71,8 +71,9 @@ public:
     std::optional<Asset> LoadTexture(const std::string& path) { return LoadAsset<platform::AssetKind::Texture>(path); }
     std::optional<Asset> LoadText(const std::string& path) { return LoadAsset<platform::AssetKind::Text>(path); }
     std::optional<Asset> LoadMaterial(const std::string& path) { return LoadAsset<platform::AssetKind::Material>(path); }
-    std::optional<Asset> LoadAudioClip(const std::string& path) {
-        return LoadAsset<platform::AssetKind::AudioClip>(path);
+    std::shared_ptr<platform::AudioClip> LoadAudioClip(const std::string& path) {
+        const auto asset = LoadAsset<platform::AssetKind::AudioClip>(path);
+        return asset ? asset->AudioClip() : nullptr;
     }
     // The asset with the sprites cut from it.
     std::optional<std::vector<Asset>> LoadAll(const std::string& path);

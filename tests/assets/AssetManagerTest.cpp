@@ -470,7 +470,8 @@ TEST_F(AssetManagerTest, TheExampleBadgeLoadsWithItsCoinFromTheIconSheet) {
 
     const auto click = assets->LoadAudioClip("sound/click.wav");
     ASSERT_TRUE(click);
-    EXPECT_FLOAT_EQ(click->Details<platform::AudioClipInfo>()->seconds, 0.1f);
+    EXPECT_FLOAT_EQ(static_cast<float>(click->Length()), 0.1f);
+    EXPECT_EQ(click->Name(), "sound/click.wav");
 }
 
 // A script state that sees the manager as `assets`, on the bundles gamepack

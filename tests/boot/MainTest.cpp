@@ -139,6 +139,7 @@ TEST_F(MainTest, PreloadShowsThePreloadScreenUnderTheUIRoot) {
 
 TEST_F(MainTest, LoadingTheFirstSceneAgainLeavesTheRunningHostAlone) {
     Boot();
+    RunFrames(1);  // the managers' first frame: the audio manager adds its music player
     // GameManager will mark the host object as surviving scene loads; until
     // it does, the test marks it.
     engine->DontDestroyOnLoad(Host());

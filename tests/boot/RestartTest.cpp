@@ -5,8 +5,10 @@
 #include <gtest/gtest.h>
 
 #include "support/BootFlowFixture.h"
+#include "audio/AudioManager.h"
 #include "boot/GameManager.h"
 #include "core/AppFacade.h"
+#include "platform/io/PersistentStore.h"
 #include "platform/scene/SceneObject.h"
 #include "script/LuaManager.h"
 
@@ -70,6 +72,29 @@ TEST_F(Restart, RepairWithoutCachedManifestsRestartsAllTheSame) {
     Game().RepairGame();
     ASSERT_TRUE(RunUntil([&] { return Startups() == 2; }));
     EXPECT_EQ(HostObjects(), 1);
+}
+
+// The audio manager lives through a restart in place; its switches, kept in
+// the persistent store, also through a new run of the process.
+TEST_F(Restart, TheAudioSwitchesSurviveARestartInPlaceAndANewRun) {
+    BootOnce();
+    auto* audio = AppFacade::Instance().GetManager<AudioManager>();
+    EXPECT_TRUE(audio->SEnable() && audio->MEnable()) << "both on at the first run";
+    audio->SetSEnable(false);
+    audio->SetMEnable(false);
+    Game().ExitGame();
+    ASSERT_TRUE(RunUntil([&] { return Startups() == 2; }));
+    EXPECT_EQ(AppFacade::Instance().GetManager<AudioManager>(), audio);
+    EXPECT_FALSE(audio->SEnable() || audio->MEnable());
+
+    Start();
+    ASSERT_TRUE(RunUntil([&] { return StartedUp(); }));
+    audio = AppFacade::Instance().GetManager<AudioManager>();
+    EXPECT_FALSE(audio->SEnable() || audio->MEnable());
+    EXPECT_EQ(engine->Store().GetInt(AudioManager::SOUND_SET, -1), 0);
+    EXPECT_EQ(engine->Store().GetInt(AudioManager::MUSIC_SET, -1), 0);
+    audio->PlaySound("sound/click.wav", 1);
+    EXPECT_EQ(AppFacade::Instance().MainObject()->Find("AudioPlayer"), nullptr) << "silent: no player was taken";
 }
 
 }  // namespace

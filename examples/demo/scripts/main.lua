@@ -5,7 +5,7 @@
 -- template (a sliced frame with a coin that graphics.lua fills round and
 -- round), the sprites of the icon sheet, the click sound and a text; and it
 -- sends itself one protobuf and one sproto message, with schemas from the
--- bundles, and shows what came back.
+-- bundles, and shows what came back. Its music and click are audio.lua's.
 local beats = 0
 
 local function OnUpdate(dt)
@@ -87,6 +87,7 @@ function main()
     print("main: the scripts are running")
     local text = BuildPanel()
     ShowContent()
+    require("audio").Start()
     UpdateBeat:Add(OnUpdate)
     StartCoroutine(function()
         WaitForSeconds(1)

@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "platform/backend/AudioOutput.h"
 #include "platform/backend/Screen.h"
 #include "platform/device/VideoPlayer.h"
 #include "platform/graphics/ImageDecoder.h"
@@ -11,7 +12,7 @@ namespace host::platform {
 class PackageReader;
 
 // What a back end gives the engine layer and the host: picture decoding, a
-// screen for the frames and video playback. The executable makes the back
+// screen for the frames, video playback and sound. The executable makes the back
 // end it was built with and installs it for the run; tests install the one
 // they need.
 class Backend {
@@ -20,6 +21,7 @@ public:
 
     virtual const ImageDecoder& Images() const = 0;
     virtual VideoPlayer& Video() = 0;
+    virtual AudioOutput& Audio() = 0;
     // None when the request needs nothing this back end can give (no
     // display for a window and no picture asked for, or no drawing at all).
     virtual std::unique_ptr<Screen> OpenScreen(const Screen::Request& request, const PackageReader& package) = 0;

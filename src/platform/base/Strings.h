@@ -14,6 +14,12 @@ inline std::string_view TrimBlanks(std::string_view text) {
     return text.substr(first, text.find_last_not_of(blanks) - first + 1);
 }
 
+// The file name without folders and extension: "coin" for "ui/icons/coin.png".
+inline std::string_view FileStem(std::string_view path) {
+    path.remove_prefix(path.rfind('/') + 1);  // npos + 1 is 0
+    return path.substr(0, path.rfind('.'));
+}
+
 }  // namespace host::platform
 
 namespace host::platform {

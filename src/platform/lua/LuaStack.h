@@ -186,6 +186,23 @@ struct Stack<Ref<T>> {
     static Ref<T> Check(lua_State* L, int i) { return Ref<T>(Stack<T*>::Check(L, i)); }
 };
 
+// Objects that scripts may keep as long as they like, shared with the host
+// (T derives from std::enable_shared_from_this): the script value holds the
+// object too.
+template <EngineObject T>
+    requires requires(T& object) { object.weak_from_this(); }
+struct Stack<std::shared_ptr<T>> {
+    static std::string ScriptName() { return T::StaticType().name + " or nil"; }
+    static void Push(lua_State* L, const std::shared_ptr<T>& object) { PushOwned(L, object); }
+    static std::shared_ptr<T> Check(lua_State* L, int i) {
+        T* object = Stack<T*>::Check(L, i);
+        if (!object) return nullptr;
+        auto shared = std::static_pointer_cast<T>(object->weak_from_this().lock());
+        if (!shared) ArgError(L, i, T::StaticType().name);
+        return shared;
+    }
+};
+
 template <class T>
 std::string ScriptTypeName();
 
