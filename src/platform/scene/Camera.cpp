@@ -1,7 +1,9 @@
 #include "platform/scene/Camera.h"
 
+#include "platform/device/Device.h"
 #include "platform/lua/TypeBuilder.h"
 #include "platform/scene/Engine.h"
+#include "platform/scene/Transform.h"
 
 namespace host::platform {
 
@@ -12,6 +14,15 @@ Camera* Camera::Main() {
         for (Camera* camera : o->GetComponents<Camera>())
             if (camera->IsActiveAndEnabled()) return camera;
     return nullptr;
+}
+
+Vec3 Camera::ScreenToWorldPoint(Vec2 screen) const {
+    const auto& facts = Device::Facts();
+    const Vec2 size{static_cast<float>(facts.screenWidth), static_cast<float>(facts.screenHeight)};
+    const float unitsPerPixel = size.y > 0 ? 2 * orthographicSize / size.y : 0;
+    const Vec2 offset = (screen - size / 2) * unitsPerPixel;
+    const Vec3 at = GetTransform().Position();
+    return {at.x + offset.x, at.y + offset.y, at.z};
 }
 
 }  // namespace host::platform

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "platform/lua/TypeBuilder.h"
+#include "platform/scene/Camera.h"
 #include "platform/scene/Engine.h"
 #include "platform/scene/SceneObject.h"
 #include "platform/ui/Canvas.h"
@@ -22,6 +23,11 @@ HOST_EXTEND(SceneObject, UI) { type.Static<&NewUIObject>("NewUI"); }
 
 SceneObject& CreateUIObject(Engine& engine, std::string name, SceneObject* parent) {
     return engine.CreateObject(std::move(name), parent, std::make_unique<UIRect>());
+}
+
+Vec2 ScreenPointToLocalPoint(const UIRect& rect, Vec2 screenPoint, const Camera* camera) {
+    const Vec3 world = camera ? camera->ScreenToWorldPoint(screenPoint) : Vec3{screenPoint.x, screenPoint.y, 0};
+    return rect.InverseTransformPoint(world).xy();
 }
 
 HOST_DESCRIBE(UIRect) {

@@ -7,6 +7,7 @@
 
 namespace host::platform {
 
+class Camera;
 class Canvas;
 class Engine;
 class SceneObject;
@@ -50,6 +51,11 @@ private:
     const Canvas* mCanvas = nullptr;  // a canvas on this object
     float mLocalZ = 0;
 };
+
+// A screen point (pixels, origin at the lower-left corner) in the local space
+// of a rectangle, seen through the camera of the canvas it is on; none for a
+// screen overlay, whose world space is the screen's pixels.
+Vec2 ScreenPointToLocalPoint(const UIRect& rect, Vec2 screenPoint, const Camera* camera);
 
 // A new object whose transform is a UI rectangle, under a parent or at the top.
 SceneObject& CreateUIObject(Engine& engine, std::string name, SceneObject* parent = nullptr);
