@@ -123,10 +123,8 @@ void InputField::EndEdit() {
 
 void InputField::Deselect() {
     EventSystem& events = EventSystem::Of(GetEngine());
-    if (events.Selected() == &Owner())
-        events.SetSelected(nullptr);
-    else
-        EndEdit();
+    if (events.Selected() == &Owner()) events.SetSelected(nullptr);
+    EndEdit();  // when it was not the selection, or is disabled and hears no deselection
 }
 
 void InputField::OnKey(Key key) {

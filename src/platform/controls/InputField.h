@@ -51,7 +51,7 @@ public:
 
 private:
     void EndEdit();
-    // Ends editing through the event system when this field is its selection.
+    // Ends editing, and the selection when this field is the event system's.
     void Deselect();
     // Puts utf8 in at the caret, cut to what the limit leaves.
     void Insert(std::string_view utf8);
