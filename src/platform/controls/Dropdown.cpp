@@ -29,7 +29,10 @@ public:
         }
     }
     void OnSelect() override {}
-    void OnDeselect() override {}
+    // The selection leaving a row may leave the list.
+    void OnDeselect() override {
+        if (Dropdown* owner = dropdown.Get()) owner->OnDeselect();
+    }
 };
 
 HOST_DESCRIBE(DropdownRow) { type.HostOnly(); }
@@ -168,7 +171,7 @@ void Dropdown::OnPointerClick(PointerEventData& event) {
 void Dropdown::OnDeselect() {
     // A press on one of the rows keeps the list open for its click.
     SceneObject* now = EventSystem::Of(GetEngine()).Selected();
-    if (now && mList && PathBelow(*mList, *now)) return;
+    if (now && mList && (now == &Owner() || PathBelow(*mList, *now))) return;
     Hide();
 }
 
