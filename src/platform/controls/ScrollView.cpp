@@ -214,10 +214,15 @@ void ScrollView::OnScroll(PointerEventData& event) {
     SetContentPosition(position);
 }
 
-void ScrollView::OnEnable() {
+void ScrollView::OnEnable() { TakePosition(); }
+
+void ScrollView::Start() { TakePosition(); }
+
+void ScrollView::TakePosition() {
     mBounds = Measure();
-    if (content) mReported = {content->anchoredPosition, mBounds};
-    if (content) mLastFramePosition = content->anchoredPosition;
+    if (!content) return;
+    mReported = {content->anchoredPosition, mBounds};
+    mLastFramePosition = content->anchoredPosition;
 }
 
 void ScrollView::OnDisable() {

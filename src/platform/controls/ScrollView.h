@@ -60,6 +60,7 @@ public:
     void OnEndDrag(PointerEventData& event) override;
     void OnScroll(PointerEventData& event) override;
     void OnEnable() override;
+    void Start() override;
     void OnDisable() override;
     void LateUpdate() override;
 
@@ -80,6 +81,9 @@ private:
     Vec2 CalculateOffset(Vec2 delta) const;
     void SetContentPosition(Vec2 position);
     void NotifyIfMoved();
+    // Where the content is now counts as reported: at enabling, and at the
+    // start for a content given since.
+    void TakePosition();
 
     Bounds mBounds;
     bool mDragging = false;

@@ -33,7 +33,6 @@ protected:
         scroll.horizontal = false;
         scroll.onValueChanged.Subscribe([this](Vec2 p) { reported.push_back(p); });
         engine.RunFrame(kFrame);
-        reported.clear();  // the content's first measure
     }
 
     float Y() const { return content.anchoredPosition.y; }
@@ -60,6 +59,7 @@ protected:
 };
 
 TEST_F(ScrollViewTest, NormalisedPositionReadsAndMovesTheContent) {
+    EXPECT_TRUE(reported.empty()) << "where it starts is no change";
     EXPECT_FLOAT_EQ(scroll.VerticalNormalizedPosition(), 1) << "the top shows";
     EXPECT_FLOAT_EQ(scroll.HorizontalNormalizedPosition(), 0) << "as wide as the view";
     scroll.SetVerticalNormalizedPosition(0);
