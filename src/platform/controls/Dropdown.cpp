@@ -6,7 +6,9 @@
 #include "platform/lua/TypeBuilder.h"
 #include "platform/scene/Engine.h"
 #include "platform/templates/ObjectTemplate.h"
+#include "platform/ui/Canvas.h"
 #include "platform/ui/EventSystem.h"
+#include "platform/ui/GraphicRaycaster.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/UIRect.h"
@@ -73,6 +75,8 @@ std::optional<std::string> PathBelow(const SceneObject& from, const SceneObject&
     return std::nullopt;
 }
 
+constexpr int kListSortingOrder = 30000;
+
 UIRect* RectOf(SceneObject& object) { return dynamic_cast<UIRect*>(&object.GetTransform()); }
 
 }  // namespace
@@ -119,6 +123,13 @@ void Dropdown::Show() {
     const auto itemPath = item ? PathBelow(*source, *item) : std::nullopt;
     SceneObject& list = ObjectTemplate::Copy(*source, source->Parent());
     list.SetName("Dropdown List");
+    // Over everything else, and hit by the pointer there.
+    if (!list.GetComponent<Canvas>()) {
+        auto* canvas = list.AddComponent<Canvas>();
+        canvas->overrideSorting = true;
+        canvas->sortingOrder = kListSortingOrder;
+        list.AddComponent<GraphicRaycaster>();
+    }
     mList = &list;
     SceneObject* prototype = itemPath ? (itemPath->empty() ? nullptr : list.Find(*itemPath)) : nullptr;
     if (prototype) {

@@ -16,10 +16,11 @@ class Text;
 
 // A choice among options of text and picture. The caption shows the chosen
 // one. A click opens the list: a copy of the template object (kept inactive
-// under the dropdown) made beside it, with one row per option, each a copy
-// of the template's item filled through itemText and itemImage (which lie
-// inside the item); a click on a row chooses it and closes the list, as do
-// a second click on the dropdown and any deselection.
+// under the dropdown) made beside it, on a canvas of its own over everything
+// else, with one row per option, each a copy of the template's item filled
+// through itemText and itemImage (which lie inside the item). A click on a
+// row chooses it and closes the list, as do a second click on the dropdown
+// and any deselection.
 class Dropdown : public Selectable, public IPointerClickHandler, public ISelectHandler {
     HOST_OBJECT(Dropdown, Selectable)
 

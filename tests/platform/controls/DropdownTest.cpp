@@ -11,7 +11,9 @@
 #include "platform/controls/Dropdown.h"
 #include "platform/controls/Toggle.h"
 #include "platform/templates/ObjectTemplate.h"
+#include "platform/ui/Canvas.h"
 #include "platform/ui/EventSystem.h"
+#include "platform/ui/GraphicRaycaster.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/PointerEventData.h"
 #include "platform/ui/Text.h"
@@ -103,6 +105,9 @@ TEST_F(DropdownTest, OpeningMakesARowPerOptionFromTheItem) {
     ClickOn(dropdown);
     ASSERT_NE(List(), nullptr);
     EXPECT_TRUE(List()->ActiveInHierarchy());
+    ASSERT_NE(List()->GetComponent<Canvas>(), nullptr);
+    EXPECT_TRUE(List()->GetComponent<Canvas>()->overrideSorting) << "drawn over what comes after the dropdown";
+    EXPECT_NE(List()->GetComponent<GraphicRaycaster>(), nullptr);
     EXPECT_FALSE(root.Find("Template")->ActiveSelf()) << "the template itself stays hidden";
     EXPECT_EQ(EventSystem::Of(engine).Selected(), &root);
     engine.RunFrame(0.1);
