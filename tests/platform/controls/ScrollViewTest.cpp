@@ -179,6 +179,25 @@ TEST_F(ScrollViewTest, LetGoWhileMovingTheContentCoastsOnAndAPressStopsIt) {
     EXPECT_EQ(scroll.Velocity(), (Vec2{})) << "without inertia nothing coasts";
 }
 
+TEST_F(ScrollViewTest, AWideContentScrollsSidewaysToo) {
+    scroll.horizontal = true;
+    scroll.movementType = ScrollView::MovementType::Clamped;
+    content.sizeDelta.x = 600;  // 400 units hidden, centred on the view at first
+    EXPECT_FLOAT_EQ(scroll.HorizontalNormalizedPosition(), 0.5f);
+    scroll.SetHorizontalNormalizedPosition(1);
+    EXPECT_FLOAT_EQ(content.anchoredPosition.x, -200) << "the right edge at the view's";
+    pointer.position = {100, 100};
+    scroll.OnBeginDrag(pointer);
+    pointer.position = {0, 50};
+    scroll.OnDrag(pointer);
+    EXPECT_FLOAT_EQ(content.anchoredPosition.x, -200) << "held at the right edge";
+    EXPECT_FLOAT_EQ(Y(), 0) << "and at the top";
+    pointer.position = {500, 150};
+    scroll.OnDrag(pointer);
+    EXPECT_FLOAT_EQ(content.anchoredPosition.x, 200) << "and at the left edge";
+    EXPECT_FLOAT_EQ(Y(), 50);
+}
+
 TEST_F(ScrollViewTest, TheWheelScrollsByLinesAndOnlyAlongTheAxesAllowed) {
     scroll.movementType = ScrollView::MovementType::Clamped;
     pointer.scrollDelta = {0, -5};  // turned down: the content goes up
