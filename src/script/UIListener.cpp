@@ -31,7 +31,8 @@ UIListener* UIListener::Get(platform::Component* com, platform::lua::LuaRef data
 }
 
 template <class W, class... A>
-void UIListener::Subscribe(W& widget, platform::Event<A...> W::*event, platform::lua::LuaFunction UIListener::*handler) {
+void UIListener::Subscribe(W& widget, platform::Event<A...> W::*event,
+                           platform::lua::LuaFunction UIListener::*handler) {
     const int id = (widget.*event).Subscribe([this, handler](A... value) {
         // Copies: the script may replace either while it runs.
         const platform::lua::LuaFunction call = this->*handler;

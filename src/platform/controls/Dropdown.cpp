@@ -109,7 +109,8 @@ void Dropdown::ClearOptions() {
 }
 
 void Dropdown::RefreshShownValue() {
-    const Option* shown = options.empty() ? nullptr : &options[static_cast<size_t>(std::min(mValue, OptionCount() - 1))];
+    const Option* shown =
+        options.empty() ? nullptr : &options[static_cast<size_t>(std::min(mValue, OptionCount() - 1))];
     if (Text* caption = captionText.Get()) caption->text = shown ? shown->text : "";
     if (Image* picture = captionImage.Get()) {
         picture->sprite = shown ? shown->image : nullptr;

@@ -26,7 +26,7 @@ HOST_DESCRIBE(InputField) {
 }
 static const ObjectField::Registrar kInputText(InputField::StaticType(), "textComponent", &InputField::textComponent);
 static const ObjectField::Registrar kInputPlaceholder(InputField::StaticType(), "placeholder",
-                                                       &InputField::placeholder);
+                                                      &InputField::placeholder);
 
 namespace {
 
@@ -215,7 +215,9 @@ void InputField::PlaceCaret() {
         x = at[std::min(static_cast<size_t>(CaretPosition()), at.size() - 1)];
     }
     const float height = std::min(area.height, static_cast<float>(label->fontSize) * 1.2f);
-    const float y = row == 0 ? area.y + area.height - height / 2 : row == 1 ? area.y + area.height / 2 : area.y + height / 2;
+    const float y = row == 0   ? area.y + area.height - height / 2
+                    : row == 1 ? area.y + area.height / 2
+                               : area.y + height / 2;
     // Anchored at the text's pivot, the caret's position is in the text's local space.
     rect->anchorMin = rect->anchorMax = labelRect->pivot;
     rect->sizeDelta = {caretWidth, height};

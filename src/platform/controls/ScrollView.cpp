@@ -63,9 +63,7 @@ float SmoothDamp(float current, float target, float& velocity, float smoothTime,
 
 }  // namespace
 
-UIRect* ScrollView::ViewRect() const {
-    return viewport ? viewport.Get() : dynamic_cast<UIRect*>(&GetTransform());
-}
+UIRect* ScrollView::ViewRect() const { return viewport ? viewport.Get() : dynamic_cast<UIRect*>(&GetTransform()); }
 
 ScrollView::Bounds ScrollView::Measure() const {
     Bounds bounds;
@@ -210,7 +208,8 @@ void ScrollView::OnScroll(PointerEventData& event) {
     if (horizontal && !vertical) delta = {std::abs(delta.y) > std::abs(delta.x) ? delta.y : delta.x, 0};
     // The wheel turned up shows what is above: the content goes down.
     Vec2 position = content->anchoredPosition + Vec2{delta.x, -delta.y} * scrollSensitivity;
-    if (movementType == MovementType::Clamped) position = position + CalculateOffset(position - content->anchoredPosition);
+    if (movementType == MovementType::Clamped)
+        position = position + CalculateOffset(position - content->anchoredPosition);
     SetContentPosition(position);
 }
 
@@ -252,7 +251,8 @@ void ScrollView::LateUpdate() {
                 speed = 0;
             }
         }
-        if (movementType == MovementType::Clamped) position = position + CalculateOffset(position - box->anchoredPosition);
+        if (movementType == MovementType::Clamped)
+            position = position + CalculateOffset(position - box->anchoredPosition);
         SetContentPosition(position);
     }
     if (mDragging && inertia && dt > 0) {

@@ -87,10 +87,10 @@ private:
 
     Bounds mBounds;
     bool mDragging = false;
-    Vec2 mPointerStart;         // in the viewport's local space
-    Vec2 mContentStart;         // the content's anchored position at the start of the drag
+    Vec2 mPointerStart;  // in the viewport's local space
+    Vec2 mContentStart;  // the content's anchored position at the start of the drag
     Vec2 mVelocity;
-    Vec2 mLastFramePosition;    // of the content, for the velocity of a drag
+    Vec2 mLastFramePosition;  // of the content, for the velocity of a drag
     struct {
         Vec2 position;
         Bounds bounds;

@@ -13,7 +13,10 @@ class UIRect;
 // slider: the fill rectangle grows from the start to the value and the
 // handle rectangle sits at it. Both move by their anchors within their
 // parents, whose rectangles are the track the pointer is measured on.
-class Slider : public Selectable, public IInitializePotentialDragHandler, public IPointerDownHandler, public IDragHandler {
+class Slider : public Selectable,
+               public IInitializePotentialDragHandler,
+               public IPointerDownHandler,
+               public IDragHandler {
     HOST_OBJECT(Slider, Selectable)
 
 public:

@@ -37,7 +37,8 @@ struct ObjectField {
     struct Registrar {
         template <class T, class C>
         Registrar(const TypeInfo& type, std::string name, Ref<C> T::*member) {
-            Add(type, ObjectField{std::move(name), [member](Object& o, SceneObject& target) {
+            Add(type, ObjectField{std::move(name),
+                                  [member](Object& o, SceneObject& target) {
                                       C* found = nullptr;
                                       if constexpr (std::is_same_v<C, SceneObject>)
                                           found = &target;

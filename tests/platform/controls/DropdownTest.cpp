@@ -181,7 +181,8 @@ TEST_F(DropdownTest, AReferenceThatLeadsNowhereIsWarnedAboutAndLeftEmpty) {
     auto* toggle = made.GetComponent<Toggle>();
     EXPECT_EQ(toggle->graphic.Get(), nullptr);
     EXPECT_EQ(toggle->Group(), nullptr);
-    EXPECT_TRUE(log->Contains("broken.json: object 'Broken': field 'graphic' refers to '../Nothing', which is not there"));
+    EXPECT_TRUE(
+        log->Contains("broken.json: object 'Broken': field 'graphic' refers to '../Nothing', which is not there"));
     EXPECT_TRUE(log->Contains("broken.json: object 'Broken': field 'group' refers to '', which lacks what it holds"));
 
     for (const char* bad : {R"({"name": "A", "components": [{"type": "Toggle", "graphic": {"object": 3}}]})",

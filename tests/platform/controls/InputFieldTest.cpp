@@ -77,7 +77,7 @@ TEST_F(InputFieldTest, AClickSelectsItAndTypedTextGoesInUntilEnter) {
 }
 
 TEST_F(InputFieldTest, EditingKeysMoveByCharactersOfUtf8) {
-    field.SetText("a\xc3\xa9" "c");  // "aéc": four bytes, three characters
+    field.SetText("a\u00e9c");  // four bytes, three characters
     Click();
     EXPECT_EQ(field.CaretPosition(), 3) << "editing starts at the end";
     const struct {
@@ -87,7 +87,7 @@ TEST_F(InputFieldTest, EditingKeysMoveByCharactersOfUtf8) {
         int caret;
     } steps[] = {
         {{Key::Left}, "X", "a\xc3\xa9Xc", 3},
-        {{Key::Left, Key::Backspace}, "", "a" "Xc", 1},
+        {{Key::Left, Key::Backspace}, "", "aXc", 1},
         {{Key::Home, Key::Delete}, "", "Xc", 0},
         {{Key::End, Key::Left, Key::Delete, Key::Delete}, "", "X", 1},
         {{Key::Right, Key::Backspace, Key::Backspace}, "\xc3\xa9\xc3\xa9", "\xc3\xa9\xc3\xa9", 2},
