@@ -9,6 +9,7 @@
 #include "platform/controls/Button.h"
 #include "platform/controls/Toggle.h"
 #include "platform/controls/ToggleGroup.h"
+#include "platform/templates/ObjectTemplate.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/PointerEventData.h"
 #include "platform/ui/UIRect.h"
@@ -115,6 +116,26 @@ TEST_F(ButtonToggleTest, AToggleThatJoinsWhileOnTurnsTheOthersOff) {
     EXPECT_TRUE(b.IsOn());
     b.SetEnabled(true);
     EXPECT_FALSE(a.IsOn());
+}
+
+TEST_F(ButtonToggleTest, TogglesOfATemplateJoinTheGroupTheyReferTo) {
+    const char* const tabs = R"({"name": "Tabs", "components": [{"type": "ToggleGroup"}],
+      "children": [
+        {"name": "A", "components": [{"type": "Toggle", "group": {"object": ".."}, "graphic": {"object": "Mark"}}],
+         "children": [{"name": "Mark", "components": [{"type": "UIRect"}, {"type": "Image"}]}]},
+        {"name": "B", "components": [{"type": "Toggle", "isOn": true, "group": {"object": ".."},
+                                      "graphic": {"object": "../A/Mark"}}]}]})";
+    SceneObject& made = ObjectTemplate::Parse(tabs, "tabs.json").Instantiate(engine);
+    auto* a = made.Find("A")->GetComponent<Toggle>();
+    auto* b = made.Find("B")->GetComponent<Toggle>();
+    ASSERT_EQ(a->Group(), made.GetComponent<ToggleGroup>());
+    EXPECT_EQ(b->Group(), a->Group());
+    EXPECT_EQ(a->graphic.Get(), made.Find("A/Mark")->GetComponent<Image>());
+    EXPECT_EQ(b->graphic.Get(), a->graphic.Get()) << "up, then down";
+    PointerEventData click;
+    a->OnPointerClick(click);
+    EXPECT_TRUE(a->IsOn());
+    EXPECT_FALSE(b->IsOn());
 }
 
 }  // namespace
