@@ -39,6 +39,8 @@ protected:
         field.onValueChanged.Subscribe([this](const std::string& t) { log.push_back("change:" + t); });
         field.onEndEdit.Subscribe([this](const std::string& t) { log.push_back("end:" + t); });
     }
+    // A field still edited ends its editing as it goes, into the log.
+    ~InputFieldTest() override { engine.Shutdown(); }
 
     void Click() {
         PointerEventData pointer;
