@@ -15,9 +15,10 @@
 
 namespace host::platform {
 
-// A row of an open list: a click on it chooses its option. Selectable, so
-// that pressing it keeps the selection inside the list.
-class DropdownRow : public Component, public IPointerClickHandler, public ISelectHandler {
+// A row of an open list: a click on it chooses its option. The list lies
+// under the dropdown, so that the event system takes a press on a row for a
+// press on the dropdown, which keeps the selection and the list.
+class DropdownRow : public Component, public IPointerClickHandler {
     HOST_OBJECT(DropdownRow, Component)
 
 public:
@@ -29,11 +30,6 @@ public:
             owner->SetValue(index);
             owner->Hide();
         }
-    }
-    void OnSelect() override {}
-    // The selection leaving a row may leave the list.
-    void OnDeselect() override {
-        if (Dropdown* owner = dropdown.Get()) owner->OnDeselect();
     }
 };
 
@@ -178,13 +174,6 @@ void Dropdown::OnPointerClick(PointerEventData& event) {
         Hide();
     else
         Show();
-}
-
-void Dropdown::OnDeselect() {
-    // A press on one of the rows keeps the list open for its click.
-    SceneObject* now = EventSystem::Of(GetEngine()).Selected();
-    if (now && mList && (now == &Owner() || PathBelow(*mList, *now))) return;
-    Hide();
 }
 
 void Dropdown::Start() {

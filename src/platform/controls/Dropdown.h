@@ -16,7 +16,8 @@ class Text;
 
 // A choice among options of text and picture. The caption shows the chosen
 // one. A click opens the list: a copy of the template object (kept inactive
-// under the dropdown) made beside it, on a canvas of its own over everything
+// under the dropdown, so that a press on the list is a press on the
+// dropdown) made beside it, on a canvas of its own over everything
 // else, with one row per option, each a copy of the template's item filled
 // through itemText and itemImage (which lie inside the item). A click on a
 // row chooses it and closes the list, as do a second click on the dropdown
@@ -54,7 +55,7 @@ public:
 
     void OnPointerClick(PointerEventData& event) override;
     void OnSelect() override {}
-    void OnDeselect() override;
+    void OnDeselect() override { Hide(); }
     void Start() override;
     void OnDisable() override;
 

@@ -148,9 +148,7 @@ TEST_F(DropdownTest, ASecondClickOrADeselectionCloses) {
     ClickOn(dropdown);
     EXPECT_FALSE(dropdown.IsExpanded());
     ClickOn(dropdown);
-    engine.RunFrame(0.1);
-    EventSystem::Of(engine).SetSelected(Row(1));
-    EXPECT_TRUE(dropdown.IsExpanded()) << "a press on a row keeps the list for its click";
+    EXPECT_EQ(EventSystem::Of(engine).Selected(), &root);
     EventSystem::Of(engine).SetSelected(&CreateUIObject(engine, "Elsewhere"));
     EXPECT_FALSE(dropdown.IsExpanded());
     dropdown.interactable = false;
