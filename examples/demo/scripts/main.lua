@@ -5,7 +5,8 @@
 -- template (a sliced frame with a coin that graphics.lua fills round and
 -- round), the sprites of the icon sheet, the click sound and a text; and it
 -- sends itself one protobuf and one sproto message, with schemas from the
--- bundles, and shows what came back. Its music and click are audio.lua's.
+-- bundles, and shows what came back. Its music and click are audio.lua's;
+-- controls.lua adds a panel of controls at the bottom.
 local beats = 0
 
 local function OnUpdate(dt)
@@ -88,6 +89,7 @@ function main()
     local text = BuildPanel()
     ShowContent()
     require("audio").Start()
+    require("controls").Build(LuaHelper.GetLayerManager().UIModule)
     UpdateBeat:Add(OnUpdate)
     StartCoroutine(function()
         WaitForSeconds(1)

@@ -25,4 +25,12 @@ const AssetField* AssetField::Find(const TypeInfo& type, std::string_view name) 
     return nullptr;
 }
 
+std::vector<const AssetField*> AssetField::All(const TypeInfo& type) {
+    std::vector<const AssetField*> all;
+    for (const TypeInfo* t = &type; t; t = t->base)
+        if (auto it = Fields().find(t); it != Fields().end())
+            for (const auto& field : it->second) all.push_back(&field);
+    return all;
+}
+
 }  // namespace host::platform

@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 #include <variant>
+#include <vector>
 
 #include "platform/graphics/Sprite.h"
 #include "platform/graphics/Texture.h"
@@ -23,9 +24,12 @@ struct AssetField {
     std::string name;
     std::size_t kind;  // the AssetValue alternative it takes
     std::function<void(Object&, const AssetValue&)> set;
+    std::function<void(Object& to, const Object& from)> copy;
 
     // The field of that name of the type or of one of its bases, or null.
     static const AssetField* Find(const TypeInfo& type, std::string_view name);
+    // Every asset field of the type and its bases.
+    static std::vector<const AssetField*> All(const TypeInfo& type);
 
     struct Registrar {
         template <class T, class A>
@@ -33,6 +37,9 @@ struct AssetField {
             Add(type, AssetField{std::move(name), AssetValue(std::shared_ptr<const A>()).index(),
                                  [member](Object& o, const AssetValue& v) {
                                      static_cast<T&>(o).*member = std::get<std::shared_ptr<const A>>(v);
+                                 },
+                                 [member](Object& to, const Object& from) {
+                                     static_cast<T&>(to).*member = static_cast<const T&>(from).*member;
                                  }});
         }
     };

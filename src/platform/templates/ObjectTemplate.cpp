@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/base/Log.h"
 #include "platform/scene/Engine.h"
 #include "platform/scene/SceneObject.h"
 #include "platform/scene/Transform.h"
@@ -84,9 +85,13 @@ private:
         const TypeInfo* type = TypeRegistry::Find(name);
         const bool isTransform = type && type->IsA(Transform::StaticType());
         if (!type || (!type->create && !isTransform)) Fail(path, "unknown component type '" + name + "'");
-        ObjectTemplate::ComponentSpec entry{type, {}, {}};
+        ObjectTemplate::ComponentSpec entry{type, {}, {}, {}};
         for (auto& [key, value] : j.items()) {
             if (key == "type") continue;
+            if (value.is_object() && value.contains("object")) {
+                entry.objects.emplace_back(ObjectReference(*type, key, value, path));
+                continue;
+            }
             if (value.is_object()) {
                 entry.assets.emplace_back(Reference(*type, key, value, path));
                 continue;
@@ -121,6 +126,17 @@ private:
         if (isSprite)
             return {field, mAssets->ResolveSprite(assetPath, hasSprite ? sprite->get<std::string>() : "")};
         return {field, mAssets->ResolveTexture(assetPath)};
+    }
+
+    // {"object": "relative/path"}
+    std::pair<const ObjectField*, std::string> ObjectReference(const TypeInfo& type, const std::string& key,
+                                                               const json& j, const std::string& path) const {
+        const ObjectField* field = ObjectField::Find(type, key);
+        if (!field) Fail(path, "component '" + type.name + "' has no object field '" + key + "'");
+        const auto target = j.find("object");
+        if (j.size() != 1 || !target->is_string())
+            Fail(path, "field '" + key + "' of '" + type.name + "' expects a reference {\"object\": \"path\"}");
+        return {field, target->get<std::string>()};
     }
 
     static Value ValueOf(const json& j, ValueKind kind) {
@@ -164,6 +180,17 @@ private:
     AssetResolver* mAssets;
 };
 
+// The values a template could have given: described fields of every kind
+// but script-only, and asset fields.
+void CopyValues(Object& to, const Object& from, const TypeInfo& type) {
+    for (const TypeInfo* t = &type; t; t = t->base) {
+        if (t == &Transform::StaticType()) break;  // a transform's own kind says where it is
+        for (const FieldInfo& field : t->fields)
+            if (field.get && field.set) field.set(to, field.get(from));
+    }
+    for (const AssetField* field : AssetField::All(type)) field->copy(to, from);
+}
+
 void Apply(Object& target, const ObjectTemplate::ComponentSpec& entry) {
     for (auto& [field, value] : entry.fields) field->set(target, value);
     for (auto& [field, value] : entry.assets) field->set(target, value);
@@ -188,10 +215,60 @@ std::vector<ObjectTemplate> ObjectTemplate::ParseScene(std::string_view text, co
 }
 
 SceneObject& ObjectTemplate::Instantiate(Engine& engine, SceneObject* parent) const {
-    return engine.EnterScene(BuildNode(engine, mRoot, parent));
+    std::vector<Link> links;
+    SceneObject& root = BuildNode(engine, mRoot, parent, links);
+    for (const Link& link : links) {
+        SceneObject* target = ObjectField::Follow(*link.object, *link.path);
+        if (!target || !link.field->set(*link.component, *target))
+            Log::Warning(mSource + ": object '" + link.object->Path() + "': field '" + link.field->name +
+                         "' refers to '" + *link.path + "', which " + (target ? "lacks what it holds" : "is not there"));
+    }
+    return engine.EnterScene(root);
 }
 
-SceneObject& ObjectTemplate::BuildNode(Engine& engine, const Node& node, SceneObject* parent) {
+struct ObjectTemplate::Copied {
+    std::map<const SceneObject*, SceneObject*> objects;
+    std::vector<std::pair<const Component*, Component*>> components;
+};
+
+SceneObject& ObjectTemplate::Copy(const SceneObject& source, SceneObject* parent) {
+    Copied copied;
+    SceneObject& root = CopyNode(source, parent, copied);
+    for (auto& [from, to] : copied.components)
+        for (const ObjectField* field : ObjectField::All(from->Type()))
+            if (SceneObject* target = field->target(*from)) {
+                auto inCopy = copied.objects.find(target);
+                field->set(*to, inCopy != copied.objects.end() ? *inCopy->second : *target);
+            }
+    return source.GetEngine().EnterScene(root);
+}
+
+SceneObject& ObjectTemplate::CopyNode(const SceneObject& source, SceneObject* parent, Copied& copied) {
+    const Transform& fromTransform = source.GetTransform();
+    auto made = fromTransform.Type().create();
+    SceneObject& object = source.GetEngine().NewObject(
+        source.Name(), std::unique_ptr<Transform>(static_cast<Transform*>(made.release())), parent);
+    object.mTag = source.Tag();
+    object.mActiveSelf = source.ActiveSelf();
+    Transform& transform = object.GetTransform();
+    if (&fromTransform.Type() == &Transform::StaticType()) transform.SetLocalPosition(fromTransform.LocalPosition());
+    transform.SetLocalScale(fromTransform.Transform::LocalScale());
+    transform.SetLocalRotation(fromTransform.LocalRotation());
+    CopyValues(transform, fromTransform, fromTransform.Type());
+    copied.objects[&source] = &object;
+    for (auto& component : source.Components()) {
+        if (component.get() == &fromTransform || !component->Type().create) continue;
+        Component* copy = object.AddComponent(component->Type().create());
+        CopyValues(*copy, *component, component->Type());
+        copy->SetEnabled(component->Enabled());
+        copied.components.emplace_back(component.get(), copy);
+    }
+    for (auto& child : source.Children()) CopyNode(*child, &object, copied);
+    return object;
+}
+
+SceneObject& ObjectTemplate::BuildNode(Engine& engine, const Node& node, SceneObject* parent,
+                                       std::vector<Link>& links) {
     auto transform = node.transform.type->create();
     SceneObject& object =
         engine.NewObject(node.name, std::unique_ptr<Transform>(static_cast<Transform*>(transform.release())), parent);
@@ -200,8 +277,12 @@ SceneObject& ObjectTemplate::BuildNode(Engine& engine, const Node& node, SceneOb
     // The transform first, now that the parent is known: a UIRect places
     // itself within its parent's rectangle.
     Apply(object.GetTransform(), node.transform);
-    for (auto& entry : node.components) Apply(*object.AddComponent(entry.type->create()), entry);
-    for (auto& child : node.children) BuildNode(engine, child, &object);
+    for (auto& entry : node.components) {
+        Component* component = object.AddComponent(entry.type->create());
+        Apply(*component, entry);
+        for (auto& [field, path] : entry.objects) links.push_back({component, &object, field, &path});
+    }
+    for (auto& child : node.children) BuildNode(engine, child, &object, links);
     return object;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <map>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -9,6 +10,7 @@
 
 #include "platform/object/TypeInfo.h"
 #include "platform/templates/AssetField.h"
+#include "platform/templates/ObjectField.h"
 
 namespace host::platform {
 
@@ -31,14 +33,17 @@ public:
 // A "Transform" or "UIRect" entry sets up the object's transform (a plain
 // Transform when there is none). An asset field takes a reference to an
 // asset, {"asset": "ui/icons/coin.png"} (see AssetResolver), resolved while
-// parsing; one that cannot be had leaves the field empty. Once parsed,
-// building never fails.
+// parsing; one that cannot be had leaves the field empty. An object field
+// takes a path to another object of the tree, {"object": "../Group"} (see
+// ObjectField), followed when the tree is built; one that leads nowhere
+// leaves the field empty, with a warning. Once parsed, building never fails.
 class ObjectTemplate {
 public:
     struct ComponentSpec {
         const TypeInfo* type = nullptr;
         std::vector<std::pair<const FieldInfo*, Value>> fields;
         std::vector<std::pair<const AssetField*, AssetValue>> assets;
+        std::vector<std::pair<const ObjectField*, std::string>> objects;  // with their paths
     };
     struct Node {
         std::string name;
@@ -61,9 +66,24 @@ public:
     // A copy of the object tree under parent (or at the top), brought into
     // the scene once it is whole, so that its hooks see every part of it.
     SceneObject& Instantiate(Engine& engine, SceneObject* parent = nullptr) const;
+    // A copy of a live object and its subtree under parent, the way a
+    // template's tree is made: each component with the values of its
+    // template fields, asset fields and object fields (those pointing into
+    // the subtree point into the copy), brought into the scene once whole.
+    // What only scripts can set is not copied.
+    static SceneObject& Copy(const SceneObject& source, SceneObject* parent);
 
 private:
-    static SceneObject& BuildNode(Engine& engine, const Node& node, SceneObject* parent);
+    // An object field of a built component, set once the tree is whole.
+    struct Link {
+        Object* component;
+        SceneObject* object;
+        const ObjectField* field;
+        const std::string* path;
+    };
+    static SceneObject& BuildNode(Engine& engine, const Node& node, SceneObject* parent, std::vector<Link>& links);
+    struct Copied;
+    static SceneObject& CopyNode(const SceneObject& source, SceneObject* parent, Copied& copied);
     ObjectTemplate(Node root, std::string source) : mRoot(std::move(root)), mSource(std::move(source)) {}
 
     Node mRoot;
