@@ -1,12 +1,45 @@
 #pragma once
 
+#include <cstdint>
+#include <memory>
+#include <string>
+
 #include "core/Manager.h"
+#include "net/ByteBuffer.h"
+#include "net/SocketClient.h"
 
 namespace host {
 
-// The one TCP connection to the game server.
+// The one TCP connection to the game server, as scripts see it. The socket
+// thread queues the connection's events (Protocal codes); each frame
+// delivers them in order to the script functions of their codes. The queue
+// and its lock are shared by every instance.
 class NetworkManager : public Manager {
     HOST_OBJECT(NetworkManager, Manager)
+
+public:
+    // Prepares the client: reassembly, the timer manager, the timeout entry.
+    void Initialize() override;
+    void Connect(const std::string& host, int port) { SocketClient().SendConnect(host, port); }
+    void Disconnect() { SocketClient().Close(); }
+    // Sends the bytes written into buffer as one message, then closes it.
+    void SendMessage(ByteBuffer& buffer);
+    bool IsConnected() const { return socket && socket->IsConnected(); }
+
+    // Queues an event from any thread. False once the queue holds more than
+    // a few megabytes, which the reads then wait on: a peer that sends more
+    // than the frames can take is held back instead of filling the memory.
+    static bool AddEvent(std::int32_t event, std::shared_ptr<ByteBuffer> data);
+
+    // Made on first use.
+    class SocketClient& SocketClient();
+
+    void Update() override;
+    // Closes the client; events still queued are dropped.
+    void OnDestroy() override;
+
+private:
+    std::unique_ptr<class SocketClient> socket;
 };
 
 }  // namespace host
