@@ -295,5 +295,25 @@ TEST_F(NetworkManagerTest, EventsStillQueuedWhenTheManagerGoesAreDropped) {
     EXPECT_EQ(Events(), "");
 }
 
+// Scripts make and read buffers themselves; misuse is a script error.
+TEST_F(NetworkManagerTest, ScriptsReadAndWriteBuffers) {
+    Run(R"(
+        local w = ByteBuffer.New()
+        w:WriteInt(-3) w:WriteShort(258) w:WriteString("hi") w:WriteDouble(0.25) w:WriteByte(9)
+        local r = ByteBuffer.New(w:ToBytes())
+        read = table.concat({r:ReadInt(), r:ReadShort(), r:ReadString(), r:ReadDouble(), r:ReadByte()}, ",")
+        w:Close()
+        ok, closed = pcall(function() return w:ToBytes() end)
+        ok2, past = pcall(function() return r:ReadInt() end)
+        fromNil = #ByteBuffer.New(nil):ToBytes()
+    )");
+    EXPECT_EQ(Global("read"), "-3,258,hi,0.25,9");
+    EXPECT_EQ(Global("ok"), "false");
+    EXPECT_THAT(Global("closed"), HasSubstr("the buffer is closed"));
+    EXPECT_THAT(Global("past"), HasSubstr("reading 4 bytes with 0 left"));
+    EXPECT_EQ(Global("fromNil"), "0");
+    EXPECT_EQ(Global("Protocal.Message"), "104");
+}
+
 }  // namespace
 }  // namespace host
