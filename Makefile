@@ -40,8 +40,8 @@ test: deps build/test/build.ninja build/tsan/build.ninja
 bench: release
 	build/release/host_bench
 
-# libFuzzer on the bundle reader, the sproto decoder and pb.decode, each for
-# FUZZ_SECONDS; not part of `make test`. The bundle corpus starts from a bundle
+# libFuzzer on the bundle reader, the sproto decoder, pb.decode and the socket
+# client's reassembly, each for FUZZ_SECONDS; not part of `make test`. The bundle corpus starts from a bundle
 # with one asset of every kind, the sproto corpus from a schema and a message
 # with every field; all grow across runs.
 FUZZ_SECONDS ?= 60
@@ -74,11 +74,16 @@ build/fuzz/PbDecodeFuzz: fuzz/PbDecodeFuzz.cpp $(PB_SOURCES) $(wildcard src/plat
 	@mkdir -p build/fuzz
 	clang++ $(FUZZ_FLAGS) -fsanitize=fuzzer fuzz/PbDecodeFuzz.cpp $(PB_SOURCES) $(PB_LIBS) -o $@
 
+build/fuzz/SocketReassemblyFuzz: fuzz/SocketReassemblyFuzz.cpp src/net/MessageStream.h | deps
+	@mkdir -p build/fuzz
+	clang++ $(FUZZ_FLAGS) -fsanitize=fuzzer fuzz/SocketReassemblyFuzz.cpp -o $@
+
 fuzz: build/fuzz/BundleFileFuzz build/fuzz/BundleFileSeed build/fuzz/SprotoDecodeFuzz build/fuzz/SprotoDecodeSeed \
-      build/fuzz/PbDecodeFuzz
-	@mkdir -p build/fuzz/corpus build/fuzz/sproto-corpus build/fuzz/pb-corpus
+      build/fuzz/PbDecodeFuzz build/fuzz/SocketReassemblyFuzz
+	@mkdir -p build/fuzz/corpus build/fuzz/sproto-corpus build/fuzz/pb-corpus build/fuzz/socket-corpus
 	build/fuzz/BundleFileSeed build/fuzz/corpus/seed.ab
 	build/fuzz/BundleFileFuzz -max_total_time=$(FUZZ_SECONDS) build/fuzz/corpus
 	build/fuzz/SprotoDecodeSeed build/fuzz/sproto-corpus
 	build/fuzz/SprotoDecodeFuzz -max_total_time=$(FUZZ_SECONDS) build/fuzz/sproto-corpus
 	build/fuzz/PbDecodeFuzz -max_total_time=$(FUZZ_SECONDS) build/fuzz/pb-corpus
+	build/fuzz/SocketReassemblyFuzz -max_total_time=$(FUZZ_SECONDS) build/fuzz/socket-corpus

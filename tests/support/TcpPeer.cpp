@@ -18,12 +18,18 @@ namespace {
 
 constexpr int kWaitMs = 5000;
 
-// A TCP socket listening on 127.0.0.1 at a free port.
-int Listen(int backlog, int& port) {
-    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+sockaddr_in Loopback(int port) {
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = htons(static_cast<std::uint16_t>(port));
+    return address;
+}
+
+// A TCP socket listening on 127.0.0.1 at a free port.
+int Listen(int backlog, int& port) {
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address = Loopback(0);
     socklen_t size = sizeof address;
     if (fd < 0 || ::bind(fd, reinterpret_cast<sockaddr*>(&address), size) != 0 || ::listen(fd, backlog) != 0 ||
         ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size) != 0)
@@ -35,11 +41,8 @@ int Listen(int backlog, int& port) {
 // Starts a connect to 127.0.0.1:port that does not wait for an answer.
 int StartConnect(int port) {
     const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    address.sin_port = htons(static_cast<std::uint16_t>(port));
-    ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    const sockaddr_in address = Loopback(port);
+    ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address);
     return fd;
 }
 
@@ -64,6 +67,15 @@ bool TcpPeer::Accept() {
     const int on = 1;
     ::setsockopt(mConnection, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
     return mConnection >= 0;
+}
+
+bool TcpPeer::Dial(int port) {
+    Close();
+    mConnection = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    const sockaddr_in address = Loopback(port);
+    const int on = 1;
+    ::setsockopt(mConnection, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+    return ::connect(mConnection, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
 }
 
 bool TcpPeer::Send(std::string_view bytes) {

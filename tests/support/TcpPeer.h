@@ -9,7 +9,8 @@ namespace host::test {
 // The other end of a client's TCP connection: a listener on 127.0.0.1 at a
 // free port that takes one connection at a time, sends what the test says,
 // with sending coalescing off so that each Send tends to arrive as a read
-// of its own, and reads what the client sent.
+// of its own, and reads what the client sent. Dial makes it the client of
+// a server instead.
 class TcpPeer {
 public:
     TcpPeer();
@@ -20,6 +21,8 @@ public:
     int Port() const { return mPort; }
     // Waits up to 5 s for the client; false when none came.
     bool Accept();
+    // Connects to 127.0.0.1:port, in place of any connection.
+    bool Dial(int port);
     // Blocks until all is sent; false when the connection broke.
     bool Send(std::string_view bytes);
     // Sends without blocking; the bytes the connection took.

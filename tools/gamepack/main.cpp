@@ -11,6 +11,7 @@
 #include "NameTable.h"
 #include "NewGame.h"
 #include "OutputFile.h"
+#include "Peer.h"
 #include "Scripts.h"
 #include "Signing.h"
 #include "StaticServer.h"
@@ -44,6 +45,7 @@ struct Options {
     Dev::Options dev;
     std::string host = "127.0.0.1";
     int port = 0;
+    std::string script;
 };
 
 void Complain(std::string reason) {
@@ -106,6 +108,13 @@ void Serve(const Options& o) {
     std::printf("serving %s on http://%s:%d/\n", o.dir.c_str(), host.c_str(), server.Port());
     std::fflush(stdout);
     server.Run();
+}
+
+void RunPeer(const Options& o) {
+    Peer peer(o.port, o.script.empty() ? std::vector<Peer::Step>() : Peer::ReadScript(o.script));
+    std::printf("peer on 127.0.0.1:%d\n", peer.Port());
+    std::fflush(stdout);
+    peer.Run();
 }
 
 }  // namespace
@@ -175,6 +184,13 @@ int main(int argc, char** argv) {
         ->capture_default_str();
     serve->add_option("--host", o.host, "address to listen on")->capture_default_str();
 
+    auto* peer = app.add_subcommand("peer", "a game server on 127.0.0.1 that echoes each message or plays a script");
+    peer->add_option("--port", o.port, "port to listen on, 0 for any free one")
+        ->required()
+        ->check(CLI::Range(0, 65535));
+    peer->add_option("--script", o.script, "file of timed messages to play to each connection instead of echoing")
+        ->check(CLI::ExistingFile);
+
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
@@ -189,6 +205,7 @@ int main(int argc, char** argv) {
         if (*bundles) MakeBundles(o);
         if (*scripts) MakeScripts(o);
         if (*serve) Serve(o);
+        if (*peer) RunPeer(o);
         if (*dev) return Dev::Run(o.dev);
         if (*init) {
             NewGame::Write(o.dir);
