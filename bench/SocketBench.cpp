@@ -122,6 +122,7 @@ struct NetworkHost : ExampleHost {
         if (!network) throw std::runtime_error("the host has no network manager");
         lua->luaState->DoString(R"(
             Network = {}
+            function Network.OnConnected() end
             function Network.OnMessage(bytes) received = received + #bytes end
             function Network.OnDisconnected() ended = true end
             function Network.OnException() ended = true end

@@ -19,16 +19,13 @@ namespace {
 constexpr std::size_t kQueueLimit = 4 << 20;
 constexpr std::size_t kEventCost = 64;
 
-struct Event {
-    std::int32_t code;
-    std::shared_ptr<ByteBuffer> data;
-};
+using Event = NetworkManager::Event;
 
 struct Queue {
     std::mutex m_lockObject;
-    std::deque<Event> mEvents;    // under m_lockObject, as the two below
-    std::size_t bytes = 0;        // counted as kQueueLimit counts
-    bool full = false;            // a read was held back since the last drain
+    std::deque<Event> mEvents;  // under m_lockObject, as the two below
+    std::size_t bytes = 0;      // counted as kQueueLimit counts
+    bool full = false;          // a read was held back since the last drain
 };
 
 Queue& Events() {
@@ -36,7 +33,7 @@ Queue& Events() {
     return queue;
 }
 
-std::size_t Cost(const Event& event) { return kEventCost + (event.data ? event.data->Length() : 0); }
+std::size_t Cost(const Event& event) { return kEventCost + event.payload.size(); }
 
 }  // namespace
 
@@ -63,11 +60,18 @@ void NetworkManager::SendMessage(ByteBuffer& buffer) {
 }
 
 bool NetworkManager::AddEvent(std::int32_t event, std::shared_ptr<ByteBuffer> data) {
+    std::vector<Event> events{{event, data ? data->ReadBuffer() : std::string()}};
+    return AddEvents(events);
+}
+
+bool NetworkManager::AddEvents(std::vector<Event>& events) {
     Queue& queue = Events();
-    Event entry{event, std::move(data)};
-    const std::size_t cost = Cost(entry);
+    std::size_t cost = 0;
+    for (const Event& event : events) cost += Cost(event);
     const std::lock_guard lock(queue.m_lockObject);
-    queue.mEvents.push_back(std::move(entry));
+    queue.mEvents.insert(queue.mEvents.end(), std::make_move_iterator(events.begin()),
+                         std::make_move_iterator(events.end()));
+    events.clear();
     queue.bytes += cost;
     if (queue.bytes < kQueueLimit) return true;
     queue.full = true;
@@ -75,29 +79,33 @@ bool NetworkManager::AddEvent(std::int32_t event, std::shared_ptr<ByteBuffer> da
 }
 
 void NetworkManager::Update() {
-    Queue& queue = Events();
-    for (;;) {
-        Event event;
-        {
-            const std::lock_guard lock(queue.m_lockObject);
-            if (queue.mEvents.empty()) {
-                if (!std::exchange(queue.full, false)) return;
-                break;
-            }
-            event = std::move(queue.mEvents.front());
-            queue.mEvents.pop_front();
-            queue.bytes -= Cost(event);
-        }
+    bool held = false;
+    {
+        Queue& queue = Events();
+        const std::lock_guard lock(queue.m_lockObject);
+        if (mTaken.empty())
+            mTaken.swap(queue.mEvents);
+        else
+            mTaken.insert(mTaken.end(), std::make_move_iterator(queue.mEvents.begin()),
+                          std::make_move_iterator(queue.mEvents.end()));
+        queue.mEvents.clear();
+        queue.bytes = 0;
+        held = std::exchange(queue.full, false);
+    }
+    // Reads go on while this frame delivers what they brought.
+    if (held && socket) socket->ResumeReading();
+    while (!mTaken.empty()) {
+        const Event event = std::move(mTaken.front());
+        mTaken.pop_front();
         switch (event.code) {
             case Protocal::Connect: Util::CallLuaFunction("Network.OnConnected"); break;
             case Protocal::Exception: Util::CallLuaFunction("Network.OnException"); break;
             case Protocal::Disconnect: Util::CallLuaFunction("Network.OnDisconnected"); break;
-            case Protocal::Message: Util::CallLuaFunction("Network.OnMessage", event.data->ReadBuffer()); break;
+            case Protocal::Message: Util::CallLuaFunction("Network.OnMessage", std::string_view(event.payload)); break;
             case Protocal::ConnectFailed: Util::CallLuaFunction("Network.OnConnectFailed"); break;
             default: break;
         }
     }
-    if (socket) socket->ResumeReading();
 }
 
 void NetworkManager::OnDestroy() {
@@ -109,6 +117,7 @@ void NetworkManager::OnDestroy() {
         queue.bytes = 0;
         queue.full = false;
     }
+    mTaken.clear();
     LogInfo("NetworkManager was destroy");
 }
 

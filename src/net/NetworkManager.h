@@ -1,8 +1,10 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "core/Manager.h"
 #include "net/ByteBuffer.h"
@@ -18,6 +20,12 @@ class NetworkManager : public Manager {
     HOST_OBJECT(NetworkManager, Manager)
 
 public:
+    // An event, with a message's payload.
+    struct Event {
+        std::int32_t code = 0;
+        std::string payload;
+    };
+
     // Prepares the client: reassembly, the timer manager, the timeout entry.
     void Initialize() override;
     void Connect(const std::string& host, int port) { SocketClient().SendConnect(host, port); }
@@ -26,10 +34,13 @@ public:
     void SendMessage(ByteBuffer& buffer);
     bool IsConnected() const { return socket && socket->IsConnected(); }
 
-    // Queues an event from any thread. False once the queue holds more than
-    // a few megabytes, which the reads then wait on: a peer that sends more
-    // than the frames can take is held back instead of filling the memory.
+    // Queues an event from any thread; data, when given, is a reader over a
+    // message's payload. False once the queue holds more than a few
+    // megabytes, which the reads then wait on: a peer that sends more than
+    // the frames can take is held back instead of filling the memory.
     static bool AddEvent(std::int32_t event, std::shared_ptr<ByteBuffer> data);
+    // The same for the events of one read, under one lock; events is left empty.
+    static bool AddEvents(std::vector<Event>& events);
 
     // Made on first use.
     class SocketClient& SocketClient();
@@ -40,6 +51,9 @@ public:
 
 private:
     std::unique_ptr<class SocketClient> socket;
+    // Taken from the queue, not delivered yet: what a script error cut short
+    // goes on in the next frame.
+    std::deque<Event> mTaken;
 };
 
 }  // namespace host

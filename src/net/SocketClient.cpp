@@ -29,13 +29,10 @@ public:
         NetworkManager::AddEvent(Protocal::Connect, nullptr);
     }
     bool OnReceived(const std::uint8_t* data, std::size_t size) override {
-        bool room = true;
-        memStream.Receive(data, size, [&room](const std::uint8_t* payload, std::size_t length) {
-            room = NetworkManager::AddEvent(
-                Protocal::Message,
-                std::make_shared<ByteBuffer>(std::string(reinterpret_cast<const char*>(payload), length)));
+        memStream.Receive(data, size, [this](const std::uint8_t* payload, std::size_t length) {
+            mMessages.push_back({Protocal::Message, std::string(reinterpret_cast<const char*>(payload), length)});
         });
-        return room;
+        return NetworkManager::AddEvents(mMessages);
     }
     void OnReadEnded(bool closedByPeer) override {
         const DisType reason = closedByPeer ? DisType::Disconnect : DisType::Exception;
@@ -45,6 +42,7 @@ public:
 
 private:
     MessageStream memStream;
+    std::vector<NetworkManager::Event> mMessages;  // those of the read at hand
 };
 
 SocketClient::SocketClient(platform::SocketService& sockets) : mSockets(sockets) {}

@@ -119,6 +119,10 @@ TEST_F(NetworkManagerTest, SendingPutsTheLengthAndThePayloadOnTheWire) {
     std::string expected;
     for (int i = 1; i <= 100; ++i) expected += std::string{'\0', '\2', static_cast<char>(i), static_cast<char>(i)};
     EXPECT_EQ(peer.Receive(expected.size()), expected);
+    // A close lets what was sent before it go out first.
+    Run("Send(string.rep('z', 50000)) net:Disconnect()");
+    EXPECT_EQ(peer.Receive(50002), Hex("c3 50") + std::string(50000, 'z'));
+    EXPECT_EQ(peer.Receive(1), "") << "then the connection ends";
 }
 
 // Each case sends its pieces as reads of their own and says what the

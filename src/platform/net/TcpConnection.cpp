@@ -17,7 +17,9 @@ struct TcpConnection::Socket {
     bool connected = false;
     bool reading = false;  // a read is under way
     bool held = false;     // the listener held the reads back
-    bool closed = false;
+    bool sending = false;  // a write is under way
+    bool closed = false;   // asked to close, or over: nothing more is read
+    bool shut = false;     // the socket is closed
 };
 
 TcpConnection::TcpConnection(asio::io_context& loop, std::shared_ptr<Listener> listener, std::weak_ptr<const int> busy)
@@ -81,7 +83,7 @@ void TcpConnection::Read() {
             return;
         }
         self->End(error == asio::error::eof && !s.closed);
-        self->Shut();
+        self->Shut(false);
     });
 }
 
@@ -109,19 +111,27 @@ void TcpConnection::Flush() {
     s.writing.clear();
     {
         const std::lock_guard lock(mOutMutex);
-        if (s.closed) mOutgoing.clear();
+        if (s.shut) mOutgoing.clear();
         s.writing.swap(mOutgoing);
         mFlushing = !s.writing.empty();
-        if (!mFlushing) return;
+    }
+    s.sending = !s.writing.empty();
+    if (!s.sending) {
+        if (s.closed) Shut(false);  // a close waited for this write
+        return;
     }
     // Everything written since the last flush goes out in one write.
     asio::async_write(s.socket, asio::buffer(s.writing), [self = shared_from_this()](const std::error_code& error,
                                                                                       std::size_t) {
         if (error) {
             self->Tell([&](Listener& l) { l.OnWriteFailed(error.message()); });
-            const std::lock_guard lock(self->mOutMutex);
-            self->mOutgoing.clear();
-            self->mFlushing = false;
+            {
+                const std::lock_guard lock(self->mOutMutex);
+                self->mOutgoing.clear();
+                self->mFlushing = false;
+            }
+            self->mSocket->sending = false;
+            if (self->mSocket->closed) self->Shut(false);
             return;
         }
         self->Flush();
@@ -129,7 +139,7 @@ void TcpConnection::Flush() {
 }
 
 void TcpConnection::Close() {
-    asio::post(mLoop, [self = shared_from_this()] { self->Shut(); });
+    asio::post(mLoop, [self = shared_from_this()] { self->Shut(false); });
 }
 
 void TcpConnection::Abandon() {
@@ -140,10 +150,11 @@ void TcpConnection::Abandon() {
     Close();
 }
 
-void TcpConnection::Shut() {
+void TcpConnection::Shut(bool force) {
     Socket& s = *mSocket;
-    if (s.closed) return;
     s.closed = true;
+    if (s.shut || (s.sending && !force)) return;
+    s.shut = true;
     std::error_code ignored;
     s.resolver.cancel();
     s.socket.close(ignored);

@@ -48,7 +48,8 @@ public:
     // Resolves host and connects to the first address that answers, then
     // reads until the connection ends. Sending coalescing is off. Once only.
     void Connect(std::string host, std::uint16_t port);
-    // Sends bytes after those of earlier calls, whole and in order.
+    // Sends bytes after those of earlier calls, whole and in order. Bytes
+    // written before a Close still go out.
     void Write(const std::uint8_t* data, std::size_t size);
     void ResumeReading();
     void Close();
@@ -68,9 +69,10 @@ private:
     // On the socket thread.
     void Read();
     void Flush();
-    // Closes the socket; a connection without a read under way reports its
-    // end here, as nothing else would.
-    void Shut();
+    // Closes the socket, once what was written before has gone out unless
+    // forced; a connection without a read under way reports its end here, as
+    // nothing else would.
+    void Shut(bool force);
     // Drops the socket and the listener once the loop has ended: a
     // connection may outlive its service, its socket may not.
     void Release();
