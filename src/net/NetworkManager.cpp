@@ -1,6 +1,5 @@
 #include "net/NetworkManager.h"
 
-#include <deque>
 #include <mutex>
 #include <utility>
 
@@ -19,21 +18,27 @@ namespace {
 constexpr std::size_t kQueueLimit = 4 << 20;
 constexpr std::size_t kEventCost = 64;
 
-using Event = NetworkManager::Event;
+using Events = NetworkManager::Events;
 
 struct Queue {
     std::mutex m_lockObject;
-    std::deque<Event> mEvents;  // under m_lockObject, as the two below
-    std::size_t bytes = 0;      // counted as kQueueLimit counts
-    bool full = false;          // a read was held back since the last drain
+    Events mEvents;          // under m_lockObject, as the two below
+    std::size_t bytes = 0;   // counted as kQueueLimit counts
+    bool full = false;       // a read was held back since the last drain
 };
 
-Queue& Events() {
+// Appends from's events to to's; from is left as it was.
+void Append(Events& to, const Events& from) {
+    to.records.insert(to.records.end(), from.records.begin(), from.records.end());
+    to.bytes += from.bytes;
+}
+
+Queue& TheQueue() {
     static Queue queue;
     return queue;
 }
 
-std::size_t Cost(const Event& event) { return kEventCost + event.payload.size(); }
+std::size_t Cost(const Events& events) { return kEventCost * events.records.size() + events.bytes.size(); }
 
 }  // namespace
 
@@ -60,18 +65,20 @@ void NetworkManager::SendMessage(ByteBuffer& buffer) {
 }
 
 bool NetworkManager::AddEvent(std::int32_t event, std::shared_ptr<ByteBuffer> data) {
-    std::vector<Event> events{{event, data ? data->ReadBuffer() : std::string()}};
+    Events events;
+    events.Add(event, data ? data->ReadBuffer() : std::string());
     return AddEvents(events);
 }
 
-bool NetworkManager::AddEvents(std::vector<Event>& events) {
-    Queue& queue = Events();
-    std::size_t cost = 0;
-    for (const Event& event : events) cost += Cost(event);
+bool NetworkManager::AddEvents(Events& events) {
+    Queue& queue = TheQueue();
+    const std::size_t cost = Cost(events);
     const std::lock_guard lock(queue.m_lockObject);
-    queue.mEvents.insert(queue.mEvents.end(), std::make_move_iterator(events.begin()),
-                         std::make_move_iterator(events.end()));
-    events.clear();
+    if (queue.mEvents.Empty())
+        std::swap(queue.mEvents, events);
+    else
+        Append(queue.mEvents, events);
+    events.Clear();
     queue.bytes += cost;
     if (queue.bytes < kQueueLimit) return true;
     queue.full = true;
@@ -81,27 +88,31 @@ bool NetworkManager::AddEvents(std::vector<Event>& events) {
 void NetworkManager::Update() {
     bool held = false;
     {
-        Queue& queue = Events();
+        Queue& queue = TheQueue();
         const std::lock_guard lock(queue.m_lockObject);
-        if (mTaken.empty())
-            mTaken.swap(queue.mEvents);
-        else
-            mTaken.insert(mTaken.end(), std::make_move_iterator(queue.mEvents.begin()),
-                          std::make_move_iterator(queue.mEvents.end()));
-        queue.mEvents.clear();
+        if (mNext == mTaken.records.size()) {
+            // The buffers delivered go back to the socket thread for its next reads.
+            mTaken.Clear();
+            mNext = mOffset = 0;
+            std::swap(mTaken, queue.mEvents);
+        } else {
+            Append(mTaken, queue.mEvents);
+            queue.mEvents.Clear();
+        }
         queue.bytes = 0;
         held = std::exchange(queue.full, false);
     }
     // Reads go on while this frame delivers what they brought.
     if (held && socket) socket->ResumeReading();
-    while (!mTaken.empty()) {
-        const Event event = std::move(mTaken.front());
-        mTaken.pop_front();
-        switch (event.code) {
+    while (mNext < mTaken.records.size()) {
+        const auto [code, size] = mTaken.records[mNext++];
+        const std::string_view payload = std::string_view(mTaken.bytes).substr(mOffset, size);
+        mOffset += size;
+        switch (code) {
             case Protocal::Connect: Util::CallLuaFunction("Network.OnConnected"); break;
             case Protocal::Exception: Util::CallLuaFunction("Network.OnException"); break;
             case Protocal::Disconnect: Util::CallLuaFunction("Network.OnDisconnected"); break;
-            case Protocal::Message: Util::CallLuaFunction("Network.OnMessage", std::string_view(event.payload)); break;
+            case Protocal::Message: Util::CallLuaFunction("Network.OnMessage", payload); break;
             case Protocal::ConnectFailed: Util::CallLuaFunction("Network.OnConnectFailed"); break;
             default: break;
         }
@@ -111,13 +122,14 @@ void NetworkManager::Update() {
 void NetworkManager::OnDestroy() {
     if (socket) socket->OnRemove();
     {
-        Queue& queue = Events();
+        Queue& queue = TheQueue();
         const std::lock_guard lock(queue.m_lockObject);
-        queue.mEvents.clear();
+        queue.mEvents.Clear();
         queue.bytes = 0;
         queue.full = false;
     }
-    mTaken.clear();
+    mTaken.Clear();
+    mNext = mOffset = 0;
     LogInfo("NetworkManager was destroy");
 }
 

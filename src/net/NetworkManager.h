@@ -1,7 +1,7 @@
 #pragma once
 
 #include <cstdint>
-#include <deque>
+#include <string_view>
 #include <memory>
 #include <string>
 #include <vector>
@@ -20,10 +20,26 @@ class NetworkManager : public Manager {
     HOST_OBJECT(NetworkManager, Manager)
 
 public:
-    // An event, with a message's payload.
-    struct Event {
-        std::int32_t code = 0;
-        std::string payload;
+    // Events in order, as the socket thread hands them over: the payloads
+    // of the messages follow one another in one string, so that a read's
+    // messages cost no allocation each.
+    struct Events {
+        struct Record {
+            std::int32_t code;
+            std::size_t size;  // of the payload
+        };
+        void Add(std::int32_t code, std::string_view payload = {}) {
+            records.push_back({code, payload.size()});
+            bytes.append(payload);
+        }
+        bool Empty() const { return records.empty(); }
+        void Clear() {
+            records.clear();
+            bytes.clear();
+        }
+
+        std::vector<Record> records;
+        std::string bytes;
     };
 
     // Prepares the client: reassembly, the timer manager, the timeout entry.
@@ -39,8 +55,9 @@ public:
     // megabytes, which the reads then wait on: a peer that sends more than
     // the frames can take is held back instead of filling the memory.
     static bool AddEvent(std::int32_t event, std::shared_ptr<ByteBuffer> data);
-    // The same for the events of one read, under one lock; events is left empty.
-    static bool AddEvents(std::vector<Event>& events);
+    // The same for the events of one read, under one lock; events is left
+    // empty, perhaps with the room of buffers already delivered.
+    static bool AddEvents(Events& events);
 
     // Made on first use.
     class SocketClient& SocketClient();
@@ -51,9 +68,11 @@ public:
 
 private:
     std::unique_ptr<class SocketClient> socket;
-    // Taken from the queue, not delivered yet: what a script error cut short
-    // goes on in the next frame.
-    std::deque<Event> mTaken;
+    // Taken from the queue, delivered up to the record mNext, whose payload
+    // starts at mOffset: what a script error cut short goes on next frame.
+    Events mTaken;
+    std::size_t mNext = 0;
+    std::size_t mOffset = 0;
 };
 
 }  // namespace host

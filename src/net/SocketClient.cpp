@@ -30,7 +30,7 @@ public:
     }
     bool OnReceived(const std::uint8_t* data, std::size_t size) override {
         memStream.Receive(data, size, [this](const std::uint8_t* payload, std::size_t length) {
-            mMessages.push_back({Protocal::Message, std::string(reinterpret_cast<const char*>(payload), length)});
+            mMessages.Add(Protocal::Message, {reinterpret_cast<const char*>(payload), length});
         });
         return NetworkManager::AddEvents(mMessages);
     }
@@ -42,7 +42,7 @@ public:
 
 private:
     MessageStream memStream;
-    std::vector<NetworkManager::Event> mMessages;  // those of the read at hand
+    NetworkManager::Events mMessages;  // those of the read at hand
 };
 
 SocketClient::SocketClient(platform::SocketService& sockets) : mSockets(sockets) {}
