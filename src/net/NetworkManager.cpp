@@ -51,11 +51,16 @@ HOST_DESCRIBE(NetworkManager) {
 
 void NetworkManager::Initialize() {
     Manager::Initialize();
-    SocketClient().OnRegister(facade ? facade->GetManager<TimerManager>() : nullptr);
+    SocketClient();
 }
 
 SocketClient& NetworkManager::SocketClient() {
-    if (!socket) socket = std::make_unique<class SocketClient>(platform::SocketService::Of(GetEngine()));
+    if (!socket) {
+        socket = std::make_unique<class SocketClient>(platform::SocketService::Of(GetEngine()));
+        // Prepared at once: the scripts' main, which runs before Initialize,
+        // may connect, and that connect must time out as any other.
+        socket->OnRegister(facade ? facade->GetManager<TimerManager>() : nullptr);
+    }
     return *socket;
 }
 

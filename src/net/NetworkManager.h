@@ -42,7 +42,8 @@ public:
         std::string bytes;
     };
 
-    // Prepares the client: reassembly, the timer manager, the timeout entry.
+    // Prepares the client (the timer manager, the timeout entry), unless a
+    // script's call already did.
     void Initialize() override;
     void Connect(const std::string& host, int port) { SocketClient().SendConnect(host, port); }
     void Disconnect() { SocketClient().Close(); }
@@ -59,7 +60,7 @@ public:
     // empty, perhaps with the room of buffers already delivered.
     static bool AddEvents(Events& events);
 
-    // Made on first use.
+    // Made and prepared on first use.
     class SocketClient& SocketClient();
 
     void Update() override;

@@ -55,7 +55,6 @@ protected:
         Facade().AddManager<TimerManager>();
         network = Facade().AddManager<NetworkManager>();
         StartScripts({{"main.lua", kRecorder}});
-        network->Initialize();
         lua->GetFunction("Use").Call(network);
     }
 
@@ -166,6 +165,7 @@ TEST_F(NetworkManagerTest, MessagesOfOneReadArriveInTheSameFrame) {
 }
 
 TEST_F(NetworkManagerTest, APeerThatClosesIsADisconnection) {
+    network->Initialize();
     Connected();
     EXPECT_TRUE(network->IsConnected());
     peer.Close();
@@ -194,6 +194,8 @@ TEST_F(NetworkManagerTest, SendingWhileNotConnectedDropsTheMessage) {
     EXPECT_EQ(Events(), "");
 }
 
+// Before the start-up command initialises the manager, as from a script's
+// main, a connect times out all the same.
 TEST_F(NetworkManagerTest, AConnectThatGetsNoAnswerFailsAfterEightTicks) {
     test::TcpPeer::Silent silent;
     Connect(silent.Port());
@@ -208,6 +210,7 @@ TEST_F(NetworkManagerTest, AConnectThatGetsNoAnswerFailsAfterEightTicks) {
 }
 
 TEST_F(NetworkManagerTest, AHostWithoutAddressIsLoggedAndNothingElse) {
+    network->Initialize();
     Connect(peer.Port(), "nohost.invalid");
     ASSERT_TRUE(PumpUntil([&] { return log->Contains("host invalid"); }));
     RunSeconds(10);
