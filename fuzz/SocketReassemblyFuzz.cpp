@@ -21,7 +21,8 @@ std::vector<std::string> Parse(const std::string& stream) {
     std::vector<std::string> messages;
     std::size_t at = 0;
     while (stream.size() - at > 2) {
-        const std::size_t length = static_cast<std::uint8_t>(stream[at]) << 8 | static_cast<std::uint8_t>(stream[at + 1]);
+        const std::size_t length =
+            static_cast<std::uint8_t>(stream[at]) << 8 | static_cast<std::uint8_t>(stream[at + 1]);
         if (stream.size() - at - 2 < length) break;
         messages.push_back(stream.substr(at + 2, length));
         at += 2 + length;

@@ -22,9 +22,9 @@ using Events = NetworkManager::Events;
 
 struct Queue {
     std::mutex m_lockObject;
-    Events mEvents;          // under m_lockObject, as the two below
-    std::size_t bytes = 0;   // counted as kQueueLimit counts
-    bool full = false;       // a read was held back since the last drain
+    Events mEvents;         // under m_lockObject, as the two below
+    std::size_t bytes = 0;  // counted as kQueueLimit counts
+    bool full = false;      // a read was held back since the last drain
 };
 
 // Appends from's events to to's; from is left as it was.

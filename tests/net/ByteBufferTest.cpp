@@ -25,7 +25,8 @@ TEST(ByteBufferTest, EncodingsAndTheirReadsMatch) {
         std::string bytes;
         std::function<bool(ByteBuffer&)> readsBack;
     } cases[] = {
-        {"byte", [](ByteBuffer& b) { b.WriteByte(0xfe); }, Hex("fe"), [](ByteBuffer& b) { return b.ReadByte() == 0xfe; }},
+        {"byte", [](ByteBuffer& b) { b.WriteByte(0xfe); }, Hex("fe"),
+         [](ByteBuffer& b) { return b.ReadByte() == 0xfe; }},
         {"int 1", [](ByteBuffer& b) { b.WriteInt(1); }, Hex("01 00 00 00"),
          [](ByteBuffer& b) { return b.ReadInt() == 1; }},
         {"int -2", [](ByteBuffer& b) { b.WriteInt(-2); }, Hex("fe ff ff ff"),

@@ -132,8 +132,7 @@ TEST_F(NetworkManagerTest, MessagesAreCutFromTheStreamWhateverTheReads) {
         std::vector<std::pair<std::string, std::string>> steps;  // bytes sent, events seen after them
     } cases[] = {
         {"two messages in one read", {{"00 01 aa 00 02 bb cc", "message:aa message:bbcc"}}},
-        {"a message over three reads",
-         {{"00", ""}, {"04 01 02", ""}, {"03 04", "message:01020304"}}},
+        {"a message over three reads", {{"00", ""}, {"04 01 02", ""}, {"03 04", "message:01020304"}}},
         {"the length alone", {{"00 03", ""}, {"61 62 63", "message:616263"}}},
         {"an empty payload waits for a byte after it",
          {{"00 00", ""}, {"00", "message:"}, {"01 41", "message: message:41"}}},

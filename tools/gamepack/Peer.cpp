@@ -29,9 +29,7 @@ namespace {
 constexpr std::size_t kMaxPending = 1 << 20;
 constexpr std::size_t kMaxPayload = 65535;
 
-double Now() {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
+double Now() { return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count(); }
 
 std::string Frame(const std::string& payload) {
     std::string frame{static_cast<char>(payload.size() >> 8), static_cast<char>(payload.size() & 0xff)};
@@ -132,8 +130,8 @@ void Peer::Run() {
         std::vector<pollfd> watched{{signals, POLLIN, 0}, {mListener, POLLIN, 0}};
         double wake = Now() + 0.1;
         for (const Client& c : clients) {
-            const short events = static_cast<short>((c.pending.size() < kMaxPending ? POLLIN : 0) |
-                                                    (c.pending.empty() ? 0 : POLLOUT));
+            const short events =
+                static_cast<short>((c.pending.size() < kMaxPending ? POLLIN : 0) | (c.pending.empty() ? 0 : POLLOUT));
             watched.push_back({c.fd, events, 0});
             if (c.next < mScript.size()) wake = std::min(wake, c.start + mScript[c.next].at);
         }

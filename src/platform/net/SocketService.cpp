@@ -18,8 +18,7 @@ SocketService::~SocketService() {
     if (!mLoop) return;
     // Writes still under way are given up: a peer that reads nothing must not hold the engine.
     for (const auto& weak : mConnections)
-        if (auto connection = weak.lock())
-            asio::post(mLoop->context, [connection] { connection->Shut(true); });
+        if (auto connection = weak.lock()) asio::post(mLoop->context, [connection] { connection->Shut(true); });
     // The loop ends once the closes have run and every handler has seen them.
     mLoop->work.reset();
     mLoop->thread.join();

@@ -31,8 +31,8 @@ public:
 private:
     struct Loop;
 
-    std::unique_ptr<Loop> mLoop;  // made, with the thread, on first use
-    std::vector<std::weak_ptr<TcpConnection>> mConnections;  // closed when the service goes
+    std::unique_ptr<Loop> mLoop;                                              // made, with the thread, on first use
+    std::vector<std::weak_ptr<TcpConnection>> mConnections;                   // closed when the service goes
     std::shared_ptr<const int> mConnecting = std::make_shared<const int>(0);  // one more holder per connect under way
 };
 

@@ -13,7 +13,7 @@ struct TcpConnection::Socket {
     asio::ip::tcp::resolver resolver;
     asio::ip::tcp::socket socket;
     std::array<std::uint8_t, kReadSize> buffer{};
-    std::string writing;   // the bytes of the write under way
+    std::string writing;  // the bytes of the write under way
     bool connected = false;
     bool reading = false;  // a read is under way
     bool held = false;     // the listener held the reads back
@@ -36,55 +36,61 @@ void TcpConnection::Tell(F&& tell) {
 void TcpConnection::Connect(std::string host, std::uint16_t port) {
     // The token keeps the engine busy until the last handler of the attempt is gone.
     asio::post(mLoop, [self = shared_from_this(), host = std::move(host), port, busy = mBusy.lock()] {
-        Socket& s = *self->mSocket;
-        if (s.closed) return;
-        s.resolver.async_resolve(
-            host, std::to_string(port),
-            [self, busy](const std::error_code& error, const asio::ip::tcp::resolver::results_type& addresses) {
-                Socket& s = *self->mSocket;
-                if (s.closed) return;
-                if (error || addresses.empty()) {
-                    self->Tell([&](Listener& l) { l.OnResolveFailed(error ? error.message() : "no address"); });
-                    return;
-                }
-                asio::async_connect(s.socket, addresses,
-                                    [self, busy](const std::error_code& error, const asio::ip::tcp::endpoint&) {
-                                        Socket& s = *self->mSocket;
-                                        if (s.closed) return;
-                                        if (error) {
-                                            self->Tell([&](Listener& l) { l.OnConnectFailed(error.message()); });
-                                            return;
-                                        }
-                                        std::error_code ignored;
-                                        s.socket.set_option(asio::ip::tcp::no_delay(true), ignored);
-                                        s.connected = true;
-                                        self->mConnected.store(true, std::memory_order_release);
-                                        self->Tell([](Listener& l) { l.OnConnected(); });
-                                        self->Read();
-                                    });
-            });
+        if (!self->mSocket->closed) self->Resolve(host, port, busy);
     });
+}
+
+void TcpConnection::Resolve(const std::string& host, std::uint16_t port, const Busy& busy) {
+    mSocket->resolver.async_resolve(
+        host, std::to_string(port),
+        [self = shared_from_this(), busy](const std::error_code& error,
+                                          const asio::ip::tcp::resolver::results_type& found) {
+            if (self->mSocket->closed) return;
+            if (error || found.empty())
+                self->Tell([&](Listener& l) { l.OnResolveFailed(error ? error.message() : "no address"); });
+            else
+                self->Dial(found, busy);
+        });
+}
+
+void TcpConnection::Dial(const Addresses& addresses, const Busy& busy) {
+    asio::async_connect(
+        mSocket->socket, addresses,
+        [self = shared_from_this(), busy](const std::error_code& error, const asio::ip::tcp::endpoint&) {
+            Socket& s = *self->mSocket;
+            if (s.closed) return;
+            if (error) {
+                self->Tell([&](Listener& l) { l.OnConnectFailed(error.message()); });
+                return;
+            }
+            std::error_code ignored;
+            s.socket.set_option(asio::ip::tcp::no_delay(true), ignored);
+            s.connected = true;
+            self->mConnected.store(true, std::memory_order_release);
+            self->Tell([](Listener& l) { l.OnConnected(); });
+            self->Read();
+        });
 }
 
 void TcpConnection::Read() {
     Socket& s = *mSocket;
     s.reading = true;
-    s.socket.async_read_some(asio::buffer(s.buffer), [self = shared_from_this()](const std::error_code& error,
-                                                                                  std::size_t size) {
-        Socket& s = *self->mSocket;
-        s.reading = false;
-        if (!error && size > 0 && !s.closed) {
-            bool more = true;
-            self->Tell([&](Listener& l) { more = l.OnReceived(s.buffer.data(), size); });
-            if (more)
-                self->Read();
-            else
-                s.held = true;
-            return;
-        }
-        self->End(error == asio::error::eof && !s.closed);
-        self->Shut(false);
-    });
+    s.socket.async_read_some(asio::buffer(s.buffer),
+                             [self = shared_from_this()](const std::error_code& error, std::size_t size) {
+                                 Socket& s = *self->mSocket;
+                                 s.reading = false;
+                                 if (!error && size > 0 && !s.closed) {
+                                     bool more = true;
+                                     self->Tell([&](Listener& l) { more = l.OnReceived(s.buffer.data(), size); });
+                                     if (more)
+                                         self->Read();
+                                     else
+                                         s.held = true;
+                                     return;
+                                 }
+                                 self->End(error == asio::error::eof && !s.closed);
+                                 self->Shut(false);
+                             });
 }
 
 void TcpConnection::ResumeReading() {
@@ -121,21 +127,21 @@ void TcpConnection::Flush() {
         return;
     }
     // Everything written since the last flush goes out in one write.
-    asio::async_write(s.socket, asio::buffer(s.writing), [self = shared_from_this()](const std::error_code& error,
-                                                                                      std::size_t) {
-        if (error) {
-            self->Tell([&](Listener& l) { l.OnWriteFailed(error.message()); });
-            {
-                const std::lock_guard lock(self->mOutMutex);
-                self->mOutgoing.clear();
-                self->mFlushing = false;
-            }
-            self->mSocket->sending = false;
-            if (self->mSocket->closed) self->Shut(false);
-            return;
-        }
-        self->Flush();
-    });
+    asio::async_write(s.socket, asio::buffer(s.writing),
+                      [self = shared_from_this()](const std::error_code& error, std::size_t) {
+                          if (error) {
+                              self->Tell([&](Listener& l) { l.OnWriteFailed(error.message()); });
+                              {
+                                  const std::lock_guard lock(self->mOutMutex);
+                                  self->mOutgoing.clear();
+                                  self->mFlushing = false;
+                              }
+                              self->mSocket->sending = false;
+                              if (self->mSocket->closed) self->Shut(false);
+                              return;
+                          }
+                          self->Flush();
+                      });
 }
 
 void TcpConnection::Close() {

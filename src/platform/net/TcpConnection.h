@@ -9,7 +9,12 @@
 
 namespace asio {
 class io_context;
-}
+namespace ip {
+class tcp;
+template <typename InternetProtocol>
+class basic_resolver_results;
+}  // namespace ip
+}  // namespace asio
 
 namespace host::platform {
 
@@ -66,7 +71,12 @@ private:
     // busy: the service's count of connects under way; each holder adds one.
     TcpConnection(asio::io_context& loop, std::shared_ptr<Listener> listener, std::weak_ptr<const int> busy);
 
+    using Busy = std::shared_ptr<const int>;
+    using Addresses = asio::ip::basic_resolver_results<asio::ip::tcp>;
+
     // On the socket thread.
+    void Resolve(const std::string& host, std::uint16_t port, const Busy& busy);
+    void Dial(const Addresses& addresses, const Busy& busy);
     void Read();
     void Flush();
     // Closes the socket, once what was written before has gone out unless
@@ -84,13 +94,13 @@ private:
 
     asio::io_context& mLoop;
     std::weak_ptr<const int> mBusy;
-    std::unique_ptr<Socket> mSocket;      // the socket thread's; gone once shut
-    std::mutex mListenerMutex;  // held while the listener is told anything, so that Abandon waits
+    std::unique_ptr<Socket> mSocket;      // the socket thread's; dropped when the service goes
+    std::mutex mListenerMutex;            // held while the listener is told anything, so that Abandon waits
     std::shared_ptr<Listener> mListener;  // dropped once it heard the end, or abandoned
     std::atomic<bool> mConnected{false};
 
-    std::mutex mOutMutex;  // guards the two below, shared with the writers
-    std::string mOutgoing;  // written, not yet handed to the socket
+    std::mutex mOutMutex;    // guards the two below, shared with the writers
+    std::string mOutgoing;   // written, not yet handed to the socket
     bool mFlushing = false;  // a flush is on its way or running
 };
 
