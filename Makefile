@@ -14,7 +14,7 @@ build/test/build.ninja: | deps
 
 # ThreadSanitizer cannot share a build with ASan; only the tests that start
 # threads run there.
-TSAN_TESTS ?= Thread|Http|Network|BootFlow|Restart|Nginx|VersionCompare|ParallelDownload|ContentSafety
+TSAN_TESTS ?= Thread|Http|Network|Socket|BootFlow|Restart|Nginx|VersionCompare|ParallelDownload|ContentSafety
 
 build/tsan/build.ninja: | deps
 	cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DHOST_TSAN=ON
