@@ -137,7 +137,6 @@ void Peer::Run() {
         }
         ::poll(watched.data(), watched.size(), std::max(0, static_cast<int>((wake - Now()) * 1000)));
         if (watched[0].revents) break;
-        if (watched[1].revents) Accept(clients);
         const double now = Now();
         std::vector<Client> open;
         for (std::size_t i = 0; i < clients.size(); ++i) {
@@ -150,6 +149,8 @@ void Peer::Run() {
                 ::close(c.fd);
         }
         clients = std::move(open);
+        // After the others: a new client was not polled yet.
+        if (watched[1].revents) Accept(clients);
     }
     for (const Client& c : clients) ::close(c.fd);
     ::close(signals);
