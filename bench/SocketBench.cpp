@@ -147,8 +147,11 @@ struct NetworkHost : ExampleHost {
         auto done = lua->GetFunction("Done");
         while (!done.Call<bool>()) engine->RunFrame(1.0 / 60);
     }
-    void RunUntilConnected() {
-        while (!network->IsConnected()) engine->RunFrame(1.0 / 60);
+    // Frames run far faster than game time here: no frame runs until the
+    // connection is up, so that the connect timeout cannot count them.
+    void Connect(int port) {
+        network->Connect("127.0.0.1", port);
+        while (!network->IsConnected()) std::this_thread::yield();
     }
 
     NetworkManager* network = nullptr;
@@ -160,7 +163,7 @@ void ReceiveToScript(benchmark::State& state) try {
     NetworkHost host;
     for (auto _ : state) {
         host.lua->GetFunction("Begin").Call();
-        host.network->Connect("127.0.0.1", server.Port());
+        host.Connect(server.Port());
         host.RunUntilDone();
         if (host.lua->GetFunction("Received").Call<double>() != kMessages * double{kPayload})
             state.SkipWithError("messages went missing");
@@ -211,8 +214,7 @@ void SendFromScript(benchmark::State& state) try {
     auto send = host.lua->GetFunction("SendAll");
     for (auto _ : state) {
         received = 0;
-        host.network->Connect("127.0.0.1", server.Port());
-        host.RunUntilConnected();
+        host.Connect(server.Port());
         send.Call(host.network, kMessages);
         host.network->Disconnect();
         while (received.load() < kMessages * kFrame) std::this_thread::yield();
