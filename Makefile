@@ -44,9 +44,9 @@ bench: release
 	build/release/host_bench
 
 # libFuzzer on the bundle reader, the sproto decoder, pb.decode and the socket
-# client's reassembly, each for FUZZ_SECONDS; not part of `make test`. The bundle corpus starts from a bundle
-# with one asset of every kind, the sproto corpus from a schema and a message
-# with every field; all grow across runs.
+# client's reassembly, each for FUZZ_SECONDS; not part of `make test`. The
+# bundle corpus starts from a bundle with one asset of every kind, the sproto
+# corpus from a schema and a message with every field; all grow across runs.
 FUZZ_SECONDS ?= 60
 FUZZ_FLAGS = -std=c++20 -g -O1 -Isrc -fsanitize=address,undefined -fno-sanitize-recover=undefined
 BUNDLE_SOURCES = src/platform/bundle/BundleFile.cpp src/platform/bundle/BundleManifest.cpp src/platform/base/Log.cpp

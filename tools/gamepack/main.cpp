@@ -1,7 +1,7 @@
 // gamepack: turns folders of content into what the host consumes (version
 // manifests, the packaged archive with its name map, bundles, script bundles
-// and the name table) and serves content and config folders over HTTP while
-// developing.
+// and the name table), serves content and config folders over HTTP while
+// developing, and stands in for the game server.
 #include "Archive.h"
 #include "Bundles.h"
 #include "ContentTree.h"
