@@ -14,7 +14,7 @@ build/test/build.ninja: | deps
 
 # ThreadSanitizer cannot share a build with ASan; only the tests that start
 # threads run there.
-TSAN_TESTS ?= Thread|Http|Network|BootFlow|Restart|Nginx|VersionCompare|ParallelDownload|ContentSafety|SdlAudio
+TSAN_TESTS ?= Thread|Http|Network|Socket|BootFlow|Restart|Nginx|VersionCompare|ParallelDownload|ContentSafety|SdlAudio
 
 build/tsan/build.ninja: | deps
 	cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DHOST_TSAN=ON
@@ -24,10 +24,13 @@ release: deps build/release/build.ninja
 
 # The example game through the author's loop: built, served and run by
 # gamepack dev, in a window where there is a display, for four seconds, with
-# its last frame written either way.
+# its last frame written either way; its game server, gamepack peer at the
+# address of the example's config, runs for as long.
 demo: release
 	@mkdir -p build/release/demo
-	build/release/gamepack dev examples/demo --screenshot build/release/demo/last-frame.png -- --seconds 4 --print-tree
+	@build/release/gamepack peer --port 9100 & peer=$$!; \
+	build/release/gamepack dev examples/demo --screenshot build/release/demo/last-frame.png -- --seconds 4 --print-tree; \
+	status=$$?; kill $$peer; wait $$peer; exit $$status
 	@echo "Last frame written to build/release/demo/last-frame.png"
 
 test: deps build/test/build.ninja build/tsan/build.ninja
@@ -40,11 +43,11 @@ test: deps build/test/build.ninja build/tsan/build.ninja
 bench: release
 	build/release/host_bench
 
-# libFuzzer on the bundle reader, the sproto decoder, pb.decode and the sound
-# decoders, each for FUZZ_SECONDS; not part of `make test`. The bundle corpus
-# starts from a bundle with one asset of every kind, the sproto corpus from a
-# schema and a message with every field, the sound corpus from the example's
-# sounds; all grow across runs.
+# libFuzzer on the bundle reader, the sproto decoder, pb.decode, the sound
+# decoders and the socket client's reassembly, each for FUZZ_SECONDS; not part
+# of `make test`. The bundle corpus starts from a bundle with one asset of
+# every kind, the sproto corpus from a schema and a message with every field,
+# the sound corpus from the example's sounds; all grow across runs.
 FUZZ_SECONDS ?= 60
 FUZZ_FLAGS = -std=c++20 -g -O1 -Isrc -fsanitize=address,undefined -fno-sanitize-recover=undefined
 BUNDLE_SOURCES = src/platform/bundle/BundleFile.cpp src/platform/bundle/BundleManifest.cpp src/platform/base/Log.cpp
@@ -82,9 +85,13 @@ build/fuzz/SoundDecodeFuzz: fuzz/SoundDecodeFuzz.cpp $(SOUND_SOURCES) src/platfo
 	@mkdir -p build/fuzz
 	clang++ $(FUZZ_FLAGS) -fsanitize=fuzzer fuzz/SoundDecodeFuzz.cpp $(SOUND_SOURCES) $(SOUND_LIBS) -o $@
 
+build/fuzz/SocketReassemblyFuzz: fuzz/SocketReassemblyFuzz.cpp src/net/MessageStream.h | deps
+	@mkdir -p build/fuzz
+	clang++ $(FUZZ_FLAGS) -fsanitize=fuzzer fuzz/SocketReassemblyFuzz.cpp -o $@
+
 fuzz: build/fuzz/BundleFileFuzz build/fuzz/BundleFileSeed build/fuzz/SprotoDecodeFuzz build/fuzz/SprotoDecodeSeed \
-      build/fuzz/PbDecodeFuzz build/fuzz/SoundDecodeFuzz
-	@mkdir -p build/fuzz/corpus build/fuzz/sproto-corpus build/fuzz/pb-corpus build/fuzz/sound-corpus
+      build/fuzz/PbDecodeFuzz build/fuzz/SoundDecodeFuzz build/fuzz/SocketReassemblyFuzz
+	@mkdir -p build/fuzz/corpus build/fuzz/sproto-corpus build/fuzz/pb-corpus build/fuzz/sound-corpus build/fuzz/socket-corpus
 	build/fuzz/BundleFileSeed build/fuzz/corpus/seed.ab
 	build/fuzz/BundleFileFuzz -max_total_time=$(FUZZ_SECONDS) build/fuzz/corpus
 	build/fuzz/SprotoDecodeSeed build/fuzz/sproto-corpus
@@ -92,3 +99,4 @@ fuzz: build/fuzz/BundleFileFuzz build/fuzz/BundleFileSeed build/fuzz/SprotoDecod
 	build/fuzz/PbDecodeFuzz -max_total_time=$(FUZZ_SECONDS) build/fuzz/pb-corpus
 	cp examples/demo/assets/sound/* build/fuzz/sound-corpus/
 	build/fuzz/SoundDecodeFuzz -max_total_time=$(FUZZ_SECONDS) build/fuzz/sound-corpus
+	build/fuzz/SocketReassemblyFuzz -max_total_time=$(FUZZ_SECONDS) build/fuzz/socket-corpus

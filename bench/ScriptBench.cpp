@@ -3,12 +3,9 @@
 // script function called from C++ through a handle against lua_pcall, and a
 // call by dotted name through Util against looking the name up and calling
 // it by hand.
+#include "ExampleHost.h"
 #include "Ratio.h"
 
-#include "core/AppFacade.h"
-#include "platform/base/Log.h"
-#include "platform/device/Device.h"
-#include "platform/io/PackageReader.h"
 #include "platform/lua/ClassBinder.h"
 #include "platform/lua/LuaState.h"
 #include "platform/lua/ObjectBox.h"
@@ -16,14 +13,11 @@
 #include "platform/scene/Component.h"
 #include "platform/scene/Engine.h"
 #include "platform/scene/SceneObject.h"
-#include "platform/templates/TemplateLibrary.h"
 #include "script/LuaManager.h"
 #include "util/Util.h"
 
 #include <benchmark/benchmark.h>
-#include <unistd.h>
 
-#include <filesystem>
 #include <string>
 
 namespace host::bench {
@@ -124,41 +118,12 @@ void RawPcall(benchmark::State& state) {
     benchmark::DoNotOptimize(sum);
 }
 
-// The example host after its preload step, whose script host has a state
-// with the function "sdk_mgr.message". The console stays quiet meanwhile:
-// the package has no settings file, so the boot flow stops with an error.
-struct Host {
-    Host() : dir(std::filesystem::temp_directory_path() / ("script-bench-" + std::to_string(::getpid()))) {
-        auto facts = platform::Device::Facts();
-        facts.persistentDataPath = dir.string();
-        platform::Device::SetFacts(facts);
-        Quiet([this] {
-            engine = std::make_unique<platform::Engine>(
-                std::make_shared<platform::PackageReader>(HOST_SOURCE_DIR "/examples/demo/package"));
-            platform::TemplateLibrary::Of(*engine).LoadScene(0);
-            engine->RunFrame(0.25);
-        });
-        lua = AppFacade::Instance().GetManager<LuaManager>();
-        if (!lua) throw std::runtime_error("the host has no script host");
+// The example host with the function "sdk_mgr.message".
+struct Host : ExampleHost {
+    Host() {
         lua->luaState->DoString("sdk_mgr = {} function sdk_mgr.message(kind, text) received = #kind + #text end",
                                 "=bench");
     }
-    ~Host() {
-        Quiet([this] { engine.reset(); });
-        AppFacade::Reset();
-        std::filesystem::remove_all(dir);
-    }
-
-    template <class F>
-    static void Quiet(F&& f) {
-        platform::Log::ClearSinks();
-        f();
-        platform::Log::AddSink(std::make_shared<platform::ConsoleSink>());
-    }
-
-    std::filesystem::path dir;
-    std::unique_ptr<platform::Engine> engine;
-    LuaManager* lua = nullptr;
 };
 
 void CallByName(benchmark::State& state) {

@@ -172,6 +172,8 @@ const std::map<std::string, Way>& Ways() {
         {"gamepack archive cache -o package/ab.zip", {Way::Ends, "file package/map.txt"}},
         {"gamepack archive cache -o package/ab.zip --rename", {Way::Ends, "file package/ab.zip"}},
         {"gamepack serve site --port 8000", {Way::UntilCtrlC, "serving site on http://127.0.0.1:8000/"}},
+        {"gamepack peer --port 9100", {Way::UntilCtrlC, "peer on 127.0.0.1:9100"}},
+        {"gamepack peer --port 9100 --script play.txt", {Way::UntilCtrlC, "peer on 127.0.0.1:9100"}},
         {"gamepack init my-game", {Way::Ends, "file my-game/folders.txt"}},
         {"gamepack dev my-game -- --seconds 5", {Way::Ends, "main: the scripts are running"}},
     };
@@ -338,39 +340,50 @@ INSTANTIATE_TEST_SUITE_P(Readme, ReadmeCommand, testing::ValuesIn(ReadmeCommands
                              return "Command" + std::to_string(info.index);
                          });
 
-// `make demo` after its build: the recipe's own lines.
-TEST(DocumentedCommands, MakeDemo) {
+// `make demo` after its build: the recipe's own lines, as make runs them (a
+// line ending in "\\" goes on in the next, "$$" is "$").
+void RunMakeDemo() {
     Sandbox sandbox;
     sandbox.CopyExample("examples/demo");
     std::vector<std::string> recipe;
-    bool inDemo = false;
+    bool inDemo = false, continued = false;
     for (const auto& line : Lines(Contents(kSource / "Makefile"))) {
         if (line.starts_with("demo:")) {
             inDemo = true;
         } else if (inDemo && line.starts_with("\t")) {
-            recipe.push_back(line.substr(line.starts_with("\t@") ? 2 : 1));
+            std::string command = line.substr(line.starts_with("\t@") ? 2 : 1);
+            if (continued)
+                recipe.back() += "\n" + command;
+            else
+                recipe.push_back(command);
+            continued = command.ends_with("\\");
         } else if (inDemo) {
             break;
         }
     }
     ASSERT_FALSE(recipe.empty());
-    for (const auto& line : recipe) {
+    for (auto line : recipe) {
+        for (auto at = line.find("$$"); at != std::string::npos; at = line.find("$$", at + 1)) line.erase(at, 1);
         auto result = sandbox.Start(line)->Wait();
         EXPECT_EQ(result.status, 0) << line << "\n" << result.err;
+        if (line.find("gamepack peer") != std::string::npos) {
+            EXPECT_THAT(result.out, HasSubstr("peer: hello from the demo")) << "the demo talks to its peer";
+        }
     }
     EXPECT_TRUE(fs::exists(sandbox.root() / "build/release/demo/last-frame.png"));
 }
 
-// docs/gamepack.md's examples in turn, in a game folder with the site that
-// the manifest examples presume; then its session, with the bundles and table
-// it starts from. One test: both serve on the port the document names.
-TEST(DocumentedCommands, GamepackDocument) {
+// docs/gamepack.md's examples in turn, in a game folder with the site and
+// the peer's script that the examples presume; then its session, with the
+// bundles and table it starts from.
+void RunGamepackDocument() {
     {
         Sandbox sandbox;
         sandbox.CopyExample(".");
         sandbox.Write("names.txt", "main|main\n");
         sandbox.Write("site/android/ui/main.ab", "bundle");
         sandbox.Write("site/data/items.txt", "1|sword|10\n");
+        sandbox.Write("play.txt", "0 text welcome\n3 close\n");
         for (const auto& command : Select("docs/gamepack.md", false)) sandbox.Run(command.text);
     }
     Sandbox sandbox;
@@ -379,6 +392,12 @@ TEST(DocumentedCommands, GamepackDocument) {
     sandbox.Write("tables/items.txt", "1|sword|10\n");
     fs::create_directory(sandbox.root() / "package");
     RunSession(sandbox, Select("docs/gamepack.md", true));
+}
+
+// One test, because the documents' servers listen on the fixed ports they name.
+TEST(DocumentedCommands, GamepackDocumentAndMakeDemo) {
+    RunGamepackDocument();
+    RunMakeDemo();
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "StaticServer.h"
 
 #include "FolderPath.h"
+#include "StopSignals.h"
 
 #include <signal.h>
 
@@ -59,13 +60,8 @@ StaticServer::StaticServer(const fs::path& root, const std::string& host, int po
 
 void StaticServer::Run(const std::function<void()>& listening) {
     // The signals are taken here, synchronously; every thread the server
-    // starts inherits the mask. They are blocked before anyone hears that
-    // the server listens, so a stop sent at once is never lost.
-    sigset_t stops;
-    sigemptyset(&stops);
-    sigaddset(&stops, SIGINT);
-    sigaddset(&stops, SIGTERM);
-    pthread_sigmask(SIG_BLOCK, &stops, nullptr);
+    // starts inherits the mask.
+    const sigset_t stops = BlockStopSignals();
 
     Start();
     listening();

@@ -1,7 +1,7 @@
 // gamepack: turns folders of content into what the host consumes (version
 // manifests, the packaged archive with its name map, bundles, script bundles
-// and the name table) and serves content and config folders over HTTP while
-// developing.
+// and the name table), serves content and config folders over HTTP while
+// developing, and stands in for the game server.
 #include "Archive.h"
 #include "Bundles.h"
 #include "ContentTree.h"
@@ -11,6 +11,7 @@
 #include "NameTable.h"
 #include "NewGame.h"
 #include "OutputFile.h"
+#include "Peer.h"
 #include "Scripts.h"
 #include "Signing.h"
 #include "StaticServer.h"
@@ -44,6 +45,7 @@ struct Options {
     Dev::Options dev;
     std::string host = "127.0.0.1";
     int port = 0;
+    std::string script;
 };
 
 void Complain(std::string reason) {
@@ -105,6 +107,14 @@ void Serve(const Options& o) {
     const auto host = o.host.find(':') == std::string::npos ? o.host : "[" + o.host + "]";
     server.Run([&] {
         std::printf("serving %s on http://%s:%d/\n", o.dir.c_str(), host.c_str(), server.Port());
+        std::fflush(stdout);
+    });
+}
+
+void RunPeer(const Options& o) {
+    Peer peer(o.port, o.script.empty() ? std::vector<Peer::Step>() : Peer::ReadScript(o.script));
+    peer.Run([&] {
+        std::printf("peer on 127.0.0.1:%d\n", peer.Port());
         std::fflush(stdout);
     });
 }
@@ -176,6 +186,13 @@ int main(int argc, char** argv) {
         ->capture_default_str();
     serve->add_option("--host", o.host, "address to listen on")->capture_default_str();
 
+    auto* peer = app.add_subcommand("peer", "a game server on 127.0.0.1 that echoes each message or plays a script");
+    peer->add_option("--port", o.port, "port to listen on, 0 for any free one")
+        ->required()
+        ->check(CLI::Range(0, 65535));
+    peer->add_option("--script", o.script, "file of timed messages to play to each connection instead of echoing")
+        ->check(CLI::ExistingFile);
+
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
@@ -190,6 +207,7 @@ int main(int argc, char** argv) {
         if (*bundles) MakeBundles(o);
         if (*scripts) MakeScripts(o);
         if (*serve) Serve(o);
+        if (*peer) RunPeer(o);
         if (*dev) return Dev::Run(o.dev);
         if (*init) {
             NewGame::Write(o.dir);
