@@ -96,6 +96,13 @@ std::string TileMap::Cells() const {
     return text;
 }
 
+void TileMap::Awake() {
+    for (std::size_t i = 0; i < tiles.size(); ++i)
+        if (!tiles[i])
+            Log::Warning("TileMap on " + Owner().Path() + ": tile " + std::to_string(i + 1) +
+                         " has no sprite; its cells stay empty");
+}
+
 CellBounds TileMap::GetCellBounds() const { return {mOriginX, mOriginY, 0, mWidth, mHeight, 1}; }
 
 std::shared_ptr<const Sprite> TileMap::GetTile(int x, int y, int z) const {

@@ -59,6 +59,9 @@ public:
     // empties it.
     void SetTile(int x, int y, std::shared_ptr<const Sprite> tile);
 
+    // Says which tiles have no sprite.
+    void Awake() override;
+
     // The cell holding a point of the object's local space, and back.
     Vec3 CellToLocal(int x, int y) const {
         return {static_cast<float>(x) * cellSize.x, static_cast<float>(y) * cellSize.y, 0};
