@@ -36,9 +36,7 @@ public:
 
     int Width() const { return mWidth; }
     int Height() const { return mHeight; }
-    bool Contains(CellPosition cell) const {
-        return cell.X >= 0 && cell.Y >= 0 && cell.X < mWidth && cell.Y < mHeight;
-    }
+    bool Contains(CellPosition cell) const { return cell.X >= 0 && cell.Y >= 0 && cell.X < mWidth && cell.Y < mHeight; }
 
     // Throws std::out_of_range (OutOfRange's text) for a cell outside the grid.
     float GetCellCost(CellPosition cell) const;
@@ -94,8 +92,8 @@ private:
     std::vector<Entry> mEntries;
     std::vector<Bucket> mBuckets;
     std::vector<std::int32_t> mFreeBuckets;
-    std::vector<std::int32_t> mHeap;     // bucket indices, lowest total on top
-    std::vector<std::int32_t> mHashed;   // bucket index by total, -1 for none
+    std::vector<std::int32_t> mHeap;    // bucket indices, lowest total on top
+    std::vector<std::int32_t> mHashed;  // bucket index by total, -1 for none
     std::size_t mHashedCount = 0;
 };
 

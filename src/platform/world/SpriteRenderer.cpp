@@ -30,7 +30,9 @@ Tween& SpriteRenderer::FadeSteps(std::span<const float> alphas, double seconds) 
     Tween* last = nullptr;
     double delay = 0;
     for (float alpha : alphas) {
-        last = &tweens.To(*this, [this] { return color.a; }, [this](float a) { color.a = a; }, alpha, seconds)
+        last = &tweens
+                    .To(
+                        *this, [this] { return color.a; }, [this](float a) { color.a = a; }, alpha, seconds)
                     .SetDelay(delay);
         delay += seconds;
     }

@@ -75,7 +75,8 @@ std::vector<std::uint32_t>& TileMap::Numbers() const {
             // Rows are written from the top; cell rows count from the bottom.
             const std::size_t row = given / static_cast<std::size_t>(mWidth);
             const std::size_t column = given % static_cast<std::size_t>(mWidth);
-            mNumbers[column + (static_cast<std::size_t>(mHeight) - 1 - row) * static_cast<std::size_t>(mWidth)] = number;
+            mNumbers[column + (static_cast<std::size_t>(mHeight) - 1 - row) * static_cast<std::size_t>(mWidth)] =
+                number;
         }
         ++given;
     }
@@ -113,7 +114,8 @@ std::shared_ptr<const Sprite> TileMap::GetTile(int x, int y, int z) const {
 
 std::vector<std::shared_ptr<const Sprite>> TileMap::GetTilesBlock(const CellBounds& bounds) const {
     std::vector<std::shared_ptr<const Sprite>> block;
-    block.reserve(static_cast<std::size_t>(std::max(bounds.sizeX, 0)) * static_cast<std::size_t>(std::max(bounds.sizeY, 0)) *
+    block.reserve(static_cast<std::size_t>(std::max(bounds.sizeX, 0)) *
+                  static_cast<std::size_t>(std::max(bounds.sizeY, 0)) *
                   static_cast<std::size_t>(std::max(bounds.sizeZ, 0)));
     for (int z = bounds.z; z < bounds.z + bounds.sizeZ; ++z)
         for (int y = bounds.y; y < bounds.y + bounds.sizeY; ++y)

@@ -34,8 +34,8 @@ TEST_F(CameraRigTest, ScreenPointsMapOntoTheViewAroundTheCamera) {
     const struct {
         Vec3 screen, world;
     } cases[] = {
-        {{540, 960, 10}, {3, 4, 0}},      // the centre, at the camera's distance
-        {{0, 0, 0}, {-1.5f, -4, -10}},    // lower-left corner
+        {{540, 960, 10}, {3, 4, 0}},    // the centre, at the camera's distance
+        {{0, 0, 0}, {-1.5f, -4, -10}},  // lower-left corner
         {{1080, 1920, 0}, {7.5f, 12, -10}},
         {{270, 1440, 10}, {0.75f, 8, 0}},
     };
@@ -68,11 +68,11 @@ TEST_F(CameraRigTest, TheConfinerKeepsTheViewInsideTheMapAtItsEdges) {
     const struct {
         Vec2 hero, view;
     } cases[] = {
-        {{10, 15}, {10, 15}},      // inside: the view follows
-        {{0, 0}, {4.5f, 8}},       // lower-left corner
-        {{20, 30}, {15.5f, 22}},   // upper-right corner
-        {{-50, 15}, {4.5f, 15}},   // past the left edge
-        {{12, 40}, {12, 22}},      // past the top
+        {{10, 15}, {10, 15}},     // inside: the view follows
+        {{0, 0}, {4.5f, 8}},      // lower-left corner
+        {{20, 30}, {15.5f, 22}},  // upper-right corner
+        {{-50, 15}, {4.5f, 15}},  // past the left edge
+        {{12, 40}, {12, 22}},     // past the top
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.hero.x << ", " << c.hero.y);

@@ -121,8 +121,8 @@ TEST(GridAStarTest, AnswersMatchTheReferenceAndAreCheapestOnRandomGrids) {
         for (int query = 0; query < 8; ++query) {
             const CellPosition end{static_cast<int>(random() % static_cast<unsigned>(w)),
                                    static_cast<int>(random() % static_cast<unsigned>(h))};
-            SCOPED_TRACE(testing::Message() << "from (" << start.X << ", " << start.Y << ") to (" << end.X << ", "
-                                            << end.Y << ")");
+            SCOPED_TRACE(testing::Message()
+                         << "from (" << start.X << ", " << start.Y << ") to (" << end.X << ", " << end.Y << ")");
             const Path path = grid.FindPath(start, end, kPattern);
             EXPECT_EQ(path, ReferenceSearch(grid, start, end));
             const double best = cheapest[static_cast<size_t>(end.X + end.Y * w)];
@@ -207,7 +207,7 @@ TEST(GridAStarTest, CostsBelowOneAreRefusedAndCellsOutsideOnlyLogged) {
     grid.SetCellCost({3, 1}, 2);
     grid.SetCellCost({0, 7}, GridAStar::kBlocked);
     EXPECT_EQ(log->Texts(), (std::vector<std::string>{"The x-coordinate 3 is outside of the expected range [0...3])",
-                                                         "The y-coordinate 7 is outside of the expected range [0...3])"}));
+                                                      "The y-coordinate 7 is outside of the expected range [0...3])"}));
 }
 
 }  // namespace

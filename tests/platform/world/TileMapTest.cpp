@@ -35,8 +35,8 @@ public:
 class TileMapTest : public EngineTest {
 protected:
     TileMap& Build(const std::string& components) {
-        const auto made = ObjectTemplate::Parse(R"({"name": "Block", "components": [)" + components + "]}",
-                                                "block.prefab", &sheet);
+        const auto made =
+            ObjectTemplate::Parse(R"({"name": "Block", "components": [)" + components + "]}", "block.prefab", &sheet);
         return *made.Instantiate(engine).GetComponent<TileMap>();
     }
 
@@ -54,8 +54,8 @@ TEST_F(TileMapTest, CellsAreReadByRowsFromTheTopAndFoundByTheirOwnCoordinates) {
         int x, y;
         std::shared_ptr<const Sprite> tile;
     } cases[] = {
-        {2, 0, grass},    {3, 0, nullptr}, {4, 0, wall},     // the top row
-        {2, -1, nullptr}, {3, -1, wall},   {4, -1, grass},   // the bottom row
+        {2, 0, grass},    {3, 0, nullptr}, {4, 0, wall},                       // the top row
+        {2, -1, nullptr}, {3, -1, wall},   {4, -1, grass},                     // the bottom row
         {1, 0, nullptr},  {5, 0, nullptr}, {2, 1, nullptr}, {2, -2, nullptr},  // outside
     };
     for (const auto& c : cases) {
