@@ -26,14 +26,60 @@ constexpr int kSide = 1024;
 constexpr GridOffset kPattern[] = {{-1, 0, 1}, {0, -1, 1}, {1, 0, 1}, {0, 1, 1}};
 constexpr CellPosition kStart{0, 0}, kEnd{kSide - 1, kSide - 1};
 
-// The same blocked cells every run; the corners are open and joined.
+// Breadth-first from the start until the end is reached, then the path
+// back, on arrays kept from search to search as the A*'s are.
+class BreadthFirst {
+public:
+    BreadthFirst() : mSeen(kSide * kSide), mParents(kSide * kSide), mQueue(kSide * kSide) {}
+
+    void Find(const std::vector<bool>& blocked, std::vector<CellPosition>& path) {
+        ++mMark;
+        path.clear();
+        size_t head = 0, tail = 0;
+        const std::int32_t start = kStart.X + kStart.Y * kSide, end = kEnd.X + kEnd.Y * kSide;
+        mQueue[tail++] = start;
+        mSeen[static_cast<size_t>(start)] = mMark;
+        mParents[static_cast<size_t>(start)] = -1;
+        while (head < tail) {
+            const std::int32_t cell = mQueue[head++];
+            if (cell == end) {
+                for (std::int32_t c = cell; c >= 0; c = mParents[static_cast<size_t>(c)])
+                    path.push_back({c % kSide, c / kSide});
+                return;
+            }
+            const std::int32_t x = cell % kSide, y = cell / kSide;
+            for (const GridOffset& o : kPattern) {
+                const std::int32_t nx = x + o.X, ny = y + o.Y;
+                if (nx < 0 || ny < 0 || nx >= kSide || ny >= kSide) continue;
+                const auto next = static_cast<size_t>(nx + ny * kSide);
+                if (blocked[next] || mSeen[next] == mMark) continue;
+                mSeen[next] = mMark;
+                mParents[next] = cell;
+                mQueue[tail++] = static_cast<std::int32_t>(next);
+            }
+        }
+    }
+
+private:
+    std::vector<std::uint32_t> mSeen;
+    std::vector<std::int32_t> mParents, mQueue;
+    std::uint32_t mMark = 0;
+};
+
+// The same blocked cells every run: the first seed from 7 whose grid joins
+// the corners.
 const std::vector<bool>& Blocked() {
     static const std::vector<bool> blocked = [] {
-        std::mt19937 random(7);
-        std::vector<bool> cells(kSide * kSide);
-        for (size_t i = 0; i < cells.size(); ++i) cells[i] = random() % 100 < 30;
-        cells.front() = cells.back() = false;
-        return cells;
+        BreadthFirst search;
+        std::vector<CellPosition> path;
+        for (unsigned seed = 7;; ++seed) {
+            std::mt19937 random(seed);
+            std::vector<bool> cells(kSide * kSide);
+            for (size_t i = 0; i < cells.size(); ++i) cells[i] = random() % 100 < 30;
+            cells.front() = cells.back() = false;
+            search.Find(cells, path);
+            if (!path.empty()) return cells;
+        }
     }();
     return blocked;
 }
@@ -60,45 +106,17 @@ void AStar(benchmark::State& state) {
 }
 BENCHMARK(AStar)->Name("GridAStar.FindPath/1024")->Unit(benchmark::kMillisecond);
 
-// Breadth-first from the start until the end is reached, then the path
-// back, on arrays kept from search to search as the A*'s are.
-void BreadthFirst(benchmark::State& state) {
+void BreadthFirstSearch(benchmark::State& state) {
     const auto& blocked = Blocked();
-    std::vector<std::uint32_t> seen(kSide * kSide);
-    std::vector<std::int32_t> parent(kSide * kSide), queue(kSide * kSide);
+    BreadthFirst search;
     std::vector<CellPosition> path;
-    std::uint32_t mark = 0;
-    const std::int32_t end = kEnd.X + kEnd.Y * kSide;
     for (auto _ : state) {
-        ++mark;
-        path.clear();
-        size_t head = 0, tail = 0;
-        queue[tail++] = 0;
-        seen[0] = mark;
-        parent[0] = -1;
-        while (head < tail) {
-            const std::int32_t cell = queue[head++];
-            if (cell == end) {
-                for (std::int32_t c = cell; c >= 0; c = parent[static_cast<size_t>(c)])
-                    path.push_back({c % kSide, c / kSide});
-                break;
-            }
-            const std::int32_t x = cell % kSide, y = cell / kSide;
-            for (const GridOffset& o : kPattern) {
-                const std::int32_t nx = x + o.X, ny = y + o.Y;
-                if (nx < 0 || ny < 0 || nx >= kSide || ny >= kSide) continue;
-                const auto next = static_cast<size_t>(nx + ny * kSide);
-                if (blocked[next] || seen[next] == mark) continue;
-                seen[next] = mark;
-                parent[next] = cell;
-                queue[tail++] = static_cast<std::int32_t>(next);
-            }
-        }
+        search.Find(blocked, path);
         benchmark::DoNotOptimize(path.data());
     }
     state.counters["cells"] = static_cast<double>(path.size());
 }
-BENCHMARK(BreadthFirst)->Name("Breadth-first search/1024")->Unit(benchmark::kMillisecond);
+BENCHMARK(BreadthFirstSearch)->Name("Breadth-first search/1024")->Unit(benchmark::kMillisecond);
 
 using Graph = boost::adjacency_list<boost::vecS, boost::vecS, boost::directedS, boost::no_property,
                                     boost::property<boost::edge_weight_t, float>>;
