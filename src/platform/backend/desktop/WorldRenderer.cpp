@@ -56,9 +56,11 @@ void WorldRenderer::Draw(const Engine& engine) {
     }
 }
 
+// On whole pixels: neighbouring tiles then share their edges exactly, with
+// no seam between them.
 SDL_FPoint WorldRenderer::ToScreen(Vec3 world) const {
     const Vec3 screen = mCamera->WorldToScreenPoint(world);
-    return {screen.x, mScreen.y - screen.y};
+    return {std::round(screen.x), std::round(mScreen.y - screen.y)};
 }
 
 void WorldRenderer::AddQuad(const Affine& m, Rect rect, Rect uv, SDL_Color color) {
