@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <limits>
 #include <span>
 #include <string>
 #include <vector>
@@ -30,7 +31,7 @@ struct GridOffset {
 class GridAStar {
 public:
     static constexpr float kDefaultCost = 1;
-    static constexpr float kBlocked = __builtin_inff();
+    static constexpr float kBlocked = std::numeric_limits<float>::infinity();
 
     GridAStar(int width, int height);
 

@@ -52,7 +52,8 @@ public:
     CellBounds GetCellBounds() const;
     // None outside the layer or for an empty cell.
     std::shared_ptr<const Sprite> GetTile(int x, int y, int z = 0) const;
-    bool HasTile(int x, int y, int z = 0) const { return GetTile(x, y, z) != nullptr; }
+    // Whether the cell (x, y, 0) holds a tile.
+    bool HasTile(int x, int y) const { return GetTile(x, y) != nullptr; }
     // The tiles of every cell of the box, x fastest, then y, then z.
     std::vector<std::shared_ptr<const Sprite>> GetTilesBlock(const CellBounds& bounds) const;
     // Paints a cell inside the layer (a new sprite joins the tiles); none

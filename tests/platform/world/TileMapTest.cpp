@@ -63,7 +63,7 @@ TEST_F(TileMapTest, CellsAreReadByRowsFromTheTopAndFoundByTheirOwnCoordinates) {
         EXPECT_EQ(map.GetTile(c.x, c.y), c.tile);
         EXPECT_EQ(map.HasTile(c.x, c.y), c.tile != nullptr);
     }
-    EXPECT_FALSE(map.HasTile(2, 0, 1));  // one layer deep
+    EXPECT_EQ(map.GetTile(2, 0, 1), nullptr);  // one layer deep
     // A block is x fastest, then y, then z; cells outside it are empty.
     EXPECT_EQ(map.GetTilesBlock({3, -1, 0, 3, 2, 1}),
               (std::vector<std::shared_ptr<const Sprite>>{wall, grass, nullptr, nullptr, wall, nullptr}));
