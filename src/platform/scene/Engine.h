@@ -63,7 +63,7 @@ enum class LoadSceneMode { Single, Additive };
 
 // Owns the scene's objects and runs frames. Each RunFrame(dt) advances the
 // clock by dt, then runs, in order: the services' polls, pending Starts, fixed steps (each
-// followed by the tasks waiting for one), Update, repeating calls, tweens,
+// followed by fixedStep, the 2D physics, and the tasks waiting for one), Update, repeating calls, tweens,
 // the tasks waiting for a frame, seconds or an operation, LateUpdate,
 // render, the end-of-frame tasks, and the destruction of everything
 // destroyed during the frame. The clock is whatever the caller says: virtual in tests and
