@@ -13,6 +13,7 @@
 #include "Progress.h"
 #include "ProtoSchemas.h"
 #include "SprotoSchemas.h"
+#include "TiledMaps.h"
 #include "assets/BundleNames.h"
 #include "platform/base/Files.h"
 #include "platform/bundle/BundleManifest.h"
@@ -64,9 +65,7 @@ std::string SheetOf(const std::string& picture) {
 bool IsPicture(const std::string& extension) {
     return extension == ".png" || extension == ".jpg" || extension == ".jpeg";
 }
-bool IsSound(const std::string& extension) {
-    return extension == ".wav" || extension == ".ogg" || extension == ".mp3";
-}
+bool IsSound(const std::string& extension) { return extension == ".wav" || extension == ".ogg" || extension == ".mp3"; }
 
 float Number(const json& j, const std::string& name, const std::string& what) {
     if (!j.is_number()) Refuse(name, what + " must be a number");
@@ -154,10 +153,25 @@ class Packer {
 public:
     Packer(const ContentTree& tree, std::string_view folderTable) : mNames(BundleNames::Parse(folderTable)) {
         for (const auto& file : tree.Files()) mFiles.emplace(file.name, file.path);
+        // Maps first: their tiles become sprites of pictures packed later or earlier.
+        const TiledMaps::Read read = [this](const std::string& name) -> std::optional<std::string> {
+            auto found = mFiles.find(name);
+            if (found == mFiles.end()) return std::nullopt;
+            return platform::ReadWholeFile(found->second);
+        };
+        for (const auto& [name, path] : mFiles) {
+            if (!name.ends_with(TiledMaps::kMapExtension)) continue;
+            auto map = TiledMaps::Convert(name, platform::ReadWholeFile(path), read);
+            for (auto& sprite : map.sprites) mTileSprites[sprite.picture].push_back(sprite);
+            mMaps.emplace(name, std::move(map));
+        }
     }
 
     void Add(const ContentTree::File& file) {
         if (file.name.ends_with(kSheetExtension)) return CheckSheetHasPicture(file.name);
+        if (file.name.ends_with(TiledMaps::kTilesetExtension)) return;  // read with the maps
+        if (auto map = mMaps.find(file.name); map != mMaps.end())
+            return AddTemplate(map->second.templateName, map->second.templateJson);
         auto bundleName = mNames.BundleName(file.name);
         if (!bundleName) {
             std::fprintf(stderr, "gamepack: %s is in no bundle of the folder table\n", file.name.c_str());
@@ -166,15 +180,13 @@ public:
         auto& bundle = mBundles[*bundleName];
         const std::string extension = file.path.extension().string();
         const std::string bytes = platform::ReadWholeFile(file.path);
-        if (extension == ".prefab" || extension == ".mat") {
+        if (extension == ".prefab") {
+            AddTemplate(file.name, bytes);
+        } else if (extension == ".mat") {
             const json j = ParseJson(bytes, file.name);
             CollectReferences(j, mReferences[file.name]);
             mReferrers[file.name] = *bundleName;
-            if (extension == ".prefab") {
-                CheckTemplate(bytes, file.name);
-                bundle.AddObjectTemplate(file.name, bytes);
-            } else
-                AddMaterial(bundle, file.name, j);
+            AddMaterial(bundle, file.name, j);
         } else if (IsPicture(extension)) {
             const auto [width, height] = MediaInfo::PictureSize(bytes, file.name);
             bundle.AddTexture(file.name, bytes, width, height);
@@ -185,6 +197,12 @@ public:
             else  // the one sprite covering all of it
                 bundle.AddSprite(file.name, file.name, {0, 0, static_cast<float>(width), static_cast<float>(height)},
                                  {0.5f, 0.5f});
+            for (const auto& tile : mTileSprites[file.name]) {
+                if (!platform::FitsInside(tile.rect, {width, height}))
+                    Refuse(file.name, "the tile " + tile.name + " of a Tiled tileset lies outside the picture");
+                if (sprites.insert(tile.name).second)
+                    bundle.AddSprite(file.name + "/" + tile.name, file.name, tile.rect, {0, 0});
+            }
         } else if (IsSound(extension)) {
             bundle.AddAudioClip(file.name, bytes, MediaInfo::SoundLength(bytes, file.name));
         } else if (extension == ".proto") {
@@ -223,6 +241,18 @@ public:
     }
 
 private:
+    void AddTemplate(const std::string& name, const std::string& text) {
+        auto bundleName = mNames.BundleName(name);
+        if (!bundleName) {
+            std::fprintf(stderr, "gamepack: %s is in no bundle of the folder table\n", name.c_str());
+            return;
+        }
+        CollectReferences(ParseJson(text, name), mReferences[name]);
+        mReferrers[name] = *bundleName;
+        CheckTemplate(text, name);
+        mBundles[*bundleName].AddObjectTemplate(name, text);
+    }
+
     void CheckSheetHasPicture(const std::string& sheet) const {
         const std::string stem = sheet.substr(0, sheet.size() - kSheetExtension.size());
         for (const char* extension : {".png", ".jpg", ".jpeg"})
@@ -251,6 +281,8 @@ private:
     std::map<std::string, std::vector<Reference>> mReferences;  // by referring file
     std::map<std::string, std::string> mReferrers;              // referring file -> its bundle
     std::map<std::string, std::set<std::string>> mSprites;      // picture -> the names of its sheet's sprites
+    std::map<std::string, TiledMaps::Import> mMaps;             // by the map's name
+    std::map<std::string, std::vector<TiledMaps::TileSprite>> mTileSprites;  // by picture
 };
 
 }  // namespace

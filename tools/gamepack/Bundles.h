@@ -14,8 +14,9 @@ namespace host::gamepack {
 // "AssetConfig". Assets keep their paths as names. Kinds by extension:
 // ".prefab" object templates, ".mat" materials, ".png", ".jpg" and ".jpeg"
 // textures with their sprites (one covering the picture, or those of a
-// ".sprites.json" side file), ".wav", ".ogg" and ".mp3" audio clips,
-// everything else text. The asset references in templates and materials
+// ".sprites.json" side file), ".wav", ".ogg" and ".mp3" audio clips, Tiled
+// maps (".tmj", with ".tsj" tilesets) as tile-map templates, everything else
+// text. The asset references in templates and materials
 // make the manifest's dependencies (docs/gamepack.md has the formats).
 class Bundles {
 public:

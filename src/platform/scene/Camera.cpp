@@ -7,7 +7,12 @@
 
 namespace host::platform {
 
-HOST_DESCRIBE(Camera) { type.Field("orthographicSize", &Camera::orthographicSize); }
+HOST_DESCRIBE(Camera) {
+    type.Field("orthographicSize", &Camera::orthographicSize)
+        .Method<&Camera::ScreenToWorldPoint>("ScreenToWorldPoint")
+        .Method<&Camera::WorldToScreenPoint>("WorldToScreenPoint")
+        .StaticProperty("main", &Camera::Main);
+}
 
 Camera* Camera::Main() {
     for (SceneObject* o : Engine::Current().FindObjectsWithTag("MainCamera"))
@@ -16,13 +21,28 @@ Camera* Camera::Main() {
     return nullptr;
 }
 
-Vec3 Camera::ScreenToWorldPoint(Vec2 screen) const {
-    const auto& facts = Device::Facts();
-    const Vec2 size{static_cast<float>(facts.screenWidth), static_cast<float>(facts.screenHeight)};
-    const float unitsPerPixel = size.y > 0 ? 2 * orthographicSize / size.y : 0;
-    const Vec2 offset = (screen - size / 2) * unitsPerPixel;
-    const Vec3 at = GetTransform().Position();
-    return {at.x + offset.x, at.y + offset.y, at.z};
+Vec2 Camera::ScreenSize() {
+    const DeviceFacts& facts = Device::Facts();
+    return {static_cast<float>(facts.screenWidth), static_cast<float>(facts.screenHeight)};
+}
+
+Vec2 Camera::HalfViewSize() const {
+    const Vec2 screen = ScreenSize();
+    return {orthographicSize * screen.x / screen.y, orthographicSize};
+}
+
+Vec3 Camera::ScreenToWorldPoint(Vec3 screen) const {
+    const Vec2 size = ScreenSize(), half = HalfViewSize();
+    const Vec3 centre = GetTransform().Position();
+    return {centre.x + (screen.x / size.x * 2 - 1) * half.x, centre.y + (screen.y / size.y * 2 - 1) * half.y,
+            centre.z + screen.z};
+}
+
+Vec3 Camera::WorldToScreenPoint(Vec3 world) const {
+    const Vec2 size = ScreenSize(), half = HalfViewSize();
+    const Vec3 centre = GetTransform().Position();
+    return {((world.x - centre.x) / half.x + 1) / 2 * size.x, ((world.y - centre.y) / half.y + 1) / 2 * size.y,
+            world.z - centre.z};
 }
 
 }  // namespace host::platform

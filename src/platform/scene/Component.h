@@ -9,6 +9,7 @@
 
 namespace host::platform {
 
+class Collider2D;
 class Engine;
 class SceneObject;
 class Transform;
@@ -55,6 +56,10 @@ public:
     virtual void OnDestroy() {}
     virtual void OnApplicationPause(bool /*paused*/) {}
     virtual void OnApplicationQuit() {}
+    // A 2D trigger began or stopped touching a collider of this object, told
+    // after the fixed step's physics (platform/world/Physics2D.h).
+    virtual void OnTriggerEnter2D(Collider2D& /*other*/) {}
+    virtual void OnTriggerExit2D(Collider2D& /*other*/) {}
 
     // What the description of every component class carries: how templates
     // make one, and which of the hooks the frame loop visits it overrides.

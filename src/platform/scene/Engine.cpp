@@ -55,19 +55,6 @@ PersistentStore& Engine::Store() {
     return *mStore;
 }
 
-template <class F>
-void Engine::Guarded(const Component& c, const char* what, F&& f) {
-    ++mCallDepth;
-    try {
-        f();
-    } catch (const std::exception& e) {
-        ReportError(std::string(what) + " of " + c.Type().name + " on " + c.Owner().Path() + ": " + e.what());
-    } catch (...) {
-        ReportError(std::string(what) + " of " + c.Type().name + " on " + c.Owner().Path() + " failed");
-    }
-    --mCallDepth;
-}
-
 // A hook that fails in every frame would fill the log with one line a frame:
 // the same error in consecutive frames is written once, then counted.
 void Engine::ReportError(std::string text) {
@@ -448,6 +435,7 @@ void Engine::RunFrame(double dt) {
         mFixedAccumulator -= mTime.fixedDeltaTime;
         mTime.fixedTime += mTime.fixedDeltaTime;
         Visit<&Component::FixedUpdate>(kFixedList, "FixedUpdate");
+        fixedStep.Invoke();
         ResumeTasks(DueAtFixedStep);
     }
     Visit<&Component::Update>(kUpdateList, "Update");

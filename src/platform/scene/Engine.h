@@ -4,6 +4,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -62,7 +63,7 @@ enum class LoadSceneMode { Single, Additive };
 
 // Owns the scene's objects and runs frames. Each RunFrame(dt) advances the
 // clock by dt, then runs, in order: the services' polls, pending Starts, fixed steps (each
-// followed by the tasks waiting for one), Update, repeating calls, tweens,
+// followed by fixedStep, the 2D physics, and the tasks waiting for one), Update, repeating calls, tweens,
 // the tasks waiting for a frame, seconds or an operation, LateUpdate,
 // render, the end-of-frame tasks, and the destruction of everything
 // destroyed during the frame. The clock is whatever the caller says: virtual in tests and
@@ -115,6 +116,9 @@ public:
     // Called once a frame after LateUpdate, when the frame's state is final:
     // a back end draws here.
     Event<> render;
+    // Called in each fixed step after FixedUpdate, before the tasks waiting
+    // for the step: 2D physics runs here.
+    Event<> fixedStep;
 
     // The service of type S (an EngineService, made from the engine when it
     // takes one, otherwise by default) of this engine.
@@ -138,6 +142,9 @@ public:
     InvokeHandle AddInvoke(Component& owner, std::function<void()> call, double delay, double interval);
     void CancelInvoke(InvokeHandle handle);
     void OnEnabledChanged(Component& component);
+    // Runs a hook or call of c; what it throws is logged.
+    template <class F>
+    void Guarded(const Component& c, const char* what, F&& f);
 
 private:
     friend class SceneObject;
@@ -180,9 +187,6 @@ private:
     void ApplyLoad(PendingLoad load);
     template <class F>
     void ForEachActiveComponent(F&& f);
-    // Runs a hook or call of c; what it throws is logged.
-    template <class F>
-    void Guarded(const Component& c, const char* what, F&& f);
 
     EngineService& AddService(const void* key, std::unique_ptr<EngineService> service);
     void ReportError(std::string text);
@@ -216,6 +220,19 @@ private:
     // Last, so that services go before the objects' remains.
     std::vector<std::pair<const void*, std::unique_ptr<EngineService>>> mServices;
 };
+
+template <class F>
+void Engine::Guarded(const Component& c, const char* what, F&& f) {
+    ++mCallDepth;
+    try {
+        f();
+    } catch (const std::exception& e) {
+        ReportError(std::string(what) + " of " + c.Type().name + " on " + c.Owner().Path() + ": " + e.what());
+    } catch (...) {
+        ReportError(std::string(what) + " of " + c.Type().name + " on " + c.Owner().Path() + " failed");
+    }
+    --mCallDepth;
+}
 
 template <class S>
 S& Engine::Service() {

@@ -96,6 +96,10 @@ private:
                 entry.assets.emplace_back(Reference(*type, key, value, path));
                 continue;
             }
+            if (const AssetField* list = AssetField::Find(*type, key); list && value.is_array()) {
+                entry.assets.emplace_back(References(*type, *list, value, path));
+                continue;
+            }
             const FieldInfo* field = type->FindField(key);
             if (!field || !field->set) Fail(path, "component '" + name + "' has no field '" + key + "'");
             try {
@@ -107,15 +111,36 @@ private:
         return entry;
     }
 
+    // [{"asset": "path", "sprite": "name"}, ...] for a list of sprites.
+    std::pair<const AssetField*, AssetValue> References(const TypeInfo& type, const AssetField& field, const json& j,
+                                                        const std::string& path) const {
+        if (field.kind != AssetValue(SpriteList()).index())
+            Fail(path, "field '" + field.name + "' of '" + type.name + "' takes one reference, not an array");
+        SpriteList sprites;
+        for (const auto& item : j) {
+            if (!item.is_object()) Fail(path, "field '" + field.name + "' of '" + type.name + "' expects sprite references");
+            sprites.push_back(std::get<std::shared_ptr<const Sprite>>(Resolve(type, field, item, path, true)));
+        }
+        return {&field, std::move(sprites)};
+    }
+
     // {"asset": "path"}, or {"asset": "path", "sprite": "name"} for a sprite of a sheet.
     std::pair<const AssetField*, AssetValue> Reference(const TypeInfo& type, const std::string& key, const json& j,
                                                        const std::string& path) const {
         const AssetField* field = AssetField::Find(type, key);
         if (!field) Fail(path, "component '" + type.name + "' has no asset field '" + key + "'");
+        if (field->kind == AssetValue(SpriteList()).index())
+            Fail(path, "field '" + key + "' of '" + type.name + "' takes an array of sprite references");
+        return {field, Resolve(type, *field, j, path,
+                               field->kind == AssetValue(std::shared_ptr<const Sprite>()).index())};
+    }
+
+    AssetValue Resolve(const TypeInfo& type, const AssetField& field, const json& j, const std::string& path,
+                       bool isSprite) const {
+        const std::string& key = field.name;
         const auto asset = j.find("asset");
         const auto sprite = j.find("sprite");
         const bool hasSprite = sprite != j.end();
-        const bool isSprite = field->kind == AssetValue(std::shared_ptr<const Sprite>()).index();
         const bool wellFormed = asset != j.end() && asset->is_string() && j.size() == (hasSprite ? 2u : 1u) &&
                                 (!hasSprite || (isSprite && sprite->is_string()));
         if (!wellFormed)
@@ -123,9 +148,8 @@ private:
                            (isSprite ? " with an optional \"sprite\" name" : ""));
         if (!mAssets) Fail(path, "field '" + key + "' of '" + type.name + "' refers to an asset outside a bundle");
         const auto assetPath = asset->get<std::string>();
-        if (isSprite)
-            return {field, mAssets->ResolveSprite(assetPath, hasSprite ? sprite->get<std::string>() : "")};
-        return {field, mAssets->ResolveTexture(assetPath)};
+        if (isSprite) return mAssets->ResolveSprite(assetPath, hasSprite ? sprite->get<std::string>() : "");
+        return mAssets->ResolveTexture(assetPath);
     }
 
     // {"object": "relative/path"}

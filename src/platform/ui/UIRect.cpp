@@ -26,7 +26,7 @@ SceneObject& CreateUIObject(Engine& engine, std::string name, SceneObject* paren
 }
 
 Vec2 ScreenPointToLocalPoint(const UIRect& rect, Vec2 screenPoint, const Camera* camera) {
-    const Vec3 world = camera ? camera->ScreenToWorldPoint(screenPoint) : Vec3{screenPoint.x, screenPoint.y, 0};
+    const Vec3 world = camera ? camera->ScreenToWorldPoint({screenPoint.x, screenPoint.y, 0}) : Vec3{screenPoint.x, screenPoint.y, 0};
     return rect.InverseTransformPoint(world).xy();
 }
 

@@ -42,7 +42,9 @@ Color32 Faded(Color32 c, float alpha) {
 }  // namespace
 
 Renderer::Renderer(SDL_Renderer* target, std::shared_ptr<Font> defaultFont)
-    : mTarget(target), mDefaultFont(std::move(defaultFont)) {}
+    : mTarget(target),
+      mDefaultFont(std::move(defaultFont)),
+      mWorld(target, [this](const std::shared_ptr<const Texture>& texture) { return Upload(texture); }) {}
 
 Renderer::~Renderer() = default;
 
@@ -51,6 +53,7 @@ void Renderer::Draw(const Engine& engine) {
     SDL_SetRenderDrawBlendMode(mTarget, SDL_BLENDMODE_BLEND);
     SDL_SetRenderDrawColor(mTarget, 0, 0, 0, 255);
     SDL_RenderClear(mTarget);
+    mWorld.Draw(engine);
 
     struct Batch {
         int order;

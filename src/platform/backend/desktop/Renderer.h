@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/backend/desktop/SdlPtr.h"
+#include "platform/backend/desktop/WorldRenderer.h"
 #include "platform/base/Math.h"
 #include "platform/ui/UIVertex.h"
 
@@ -24,7 +25,8 @@ namespace host::platform::desktop {
 
 class TtfFont;
 
-// Draws the UI of an engine onto an SDL renderer of the screen's size: every
+// Draws the world (WorldRenderer), then over it the UI of an engine onto an
+// SDL renderer of the screen's size: every
 // active canvas in sorting order (ties in hierarchy order), and inside a
 // canvas its graphics in hierarchy order, each faded by the canvas groups
 // above it. Positions are the UI rectangles' world corners, which for a
@@ -72,6 +74,7 @@ private:
     std::map<std::pair<const TtfFont*, int>, CachedAtlas> mAtlases;
     std::vector<UIVertex> mMesh;        // reused from draw to draw
     std::vector<SDL_Vertex> mVertices;  // likewise
+    WorldRenderer mWorld;
 };
 
 }  // namespace host::platform::desktop
