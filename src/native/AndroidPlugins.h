@@ -23,6 +23,7 @@ public:
 
     // Takes the activity and calls "initTD" with the system language.
     void Initialize() override;
+    using INativePlugins::Call;
     void Call(const std::string& method, const Args& args) override;
 
 protected:

@@ -24,6 +24,7 @@ public:
     explicit DefaultPlugins(std::shared_ptr<const platform::PackageReader> package);
 
     void Initialize() override;
+    using INativePlugins::Call;
     void Call(const std::string& method, const Args& args) override;
 
     // What "copyText" copied last. SDL's clipboard needs a video subsystem; a
