@@ -98,6 +98,19 @@ TEST_F(SDKAdapterTest, QueuedMessagesReachTheScriptsAtTheNextFrameInOrder) {
     EXPECT_TRUE(log->Contains("A native message for SDKAdapter.OnSomething found no receiver"));
 }
 
+TEST_F(SDKAdapterTest, MessagesPostedWhileFramesRunAllArriveInOrder) {
+    std::thread poster([] {
+        for (int i = 0; i < 2000; ++i) NativeMessageQueue::Post({"SDKAdapter", "OnMessage", "n|" + std::to_string(i)});
+    });
+    RunUntil([&] { return Global("#received") == "2000"; });
+    poster.join();
+    lua->luaState->DoString(R"(
+        ordered = true
+        for i, entry in ipairs(received) do ordered = ordered and entry == 'n=' .. (i - 1) .. '#' .. #tostring(i - 1) end
+    )", "=check");
+    EXPECT_EQ(Global("ordered"), "true");
+}
+
 TEST_F(SDKAdapterTest, AScriptErrorInAMessageIsLoggedAndTheNextMessagesStillArrive) {
     lua->luaState->DoString(R"(
         local keep = sdk_mgr.message

@@ -4,7 +4,7 @@
 -- shows content from the bundles, loaded through the asset manager: the badge
 -- template, the sprites of the icon sheet, the click sound and a text; and it
 -- sends itself one protobuf and one sproto message, with schemas from the
--- bundles, and shows what came back.
+-- bundles, and shows what came back. native.lua uses the native services.
 local beats = 0
 
 local function OnUpdate(dt)
@@ -85,6 +85,7 @@ function main()
     print("main: the scripts are running")
     local text = BuildPanel()
     ShowContent()
+    require("native").run()
     UpdateBeat:Add(OnUpdate)
     StartCoroutine(function()
         WaitForSeconds(1)
