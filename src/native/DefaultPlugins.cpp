@@ -71,7 +71,8 @@ void DefaultPlugins::Initialize() {
          [this](const Args& args) -> std::optional<std::string> {
              const std::string& path = StringArg(args, "loadAsset");
              if (std::filesystem::path(path).is_absolute())
-                 return std::filesystem::is_regular_file(path) ? std::optional(platform::ReadWholeFile(path)) : std::nullopt;
+                 return std::filesystem::is_regular_file(path) ? std::optional(platform::ReadWholeFile(path))
+                                                               : std::nullopt;
              if (!mPackage || !mPackage->Exists(path)) return std::nullopt;
              return mPackage->ReadFile(path);
          }},

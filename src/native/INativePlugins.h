@@ -27,8 +27,7 @@ public:
     // A method with a result: text, or the bytes of "loadAsset". None when the
     // call failed (logged as above) or gave nothing.
     template <class T>
-        requires std::same_as<T, std::string>
-    std::optional<T> Call(const std::string& method, const Args& args) {
+    requires std::same_as<T, std::string> std::optional<T> Call(const std::string& method, const Args& args) {
         return CallForResult(method, args);
     }
 

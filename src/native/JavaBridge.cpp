@@ -16,8 +16,8 @@ jobject gActivity = nullptr;
 // Runs on any Java thread: it only queues. No C++ exception may leave it.
 void JNICALL SendMessage(JNIEnv* env, jclass, jstring object, jstring method, jstring message) {
     try {
-        NativeMessageQueue::Post({JavaBridge::ToUtf8(env, object), JavaBridge::ToUtf8(env, method),
-                                  JavaBridge::ToUtf8(env, message)});
+        NativeMessageQueue::Post(
+            {JavaBridge::ToUtf8(env, object), JavaBridge::ToUtf8(env, method), JavaBridge::ToUtf8(env, message)});
     } catch (const std::bad_alloc&) {
         NativeMessageQueue::CountDropped();
     }
@@ -28,12 +28,13 @@ void JNICALL SendMessage(JNIEnv* env, jclass, jstring object, jstring method, js
 bool JavaBridge::Attach(JNIEnv* env, jobject activity) {
     jclass bridge = env->FindClass(BRIDGE_CLASS);
     const JNINativeMethod methods[] = {
-        {const_cast<char*>("sendMessage"), const_cast<char*>("(Ljava/lang/String;Ljava/lang/String;Ljava/lang/String;)V"),
+        {const_cast<char*>("sendMessage"),
+         const_cast<char*>("(Ljava/lang/String;Ljava/lang/String;Ljava/lang/String;)V"),
          reinterpret_cast<void*>(&SendMessage)},
     };
     if (!bridge || env->RegisterNatives(bridge, methods, 1) != JNI_OK) {
-        LogError("The Java side has no " + std::string(BRIDGE_CLASS) + ".sendMessage: " +
-                 TakeException(env).value_or("not registered"));
+        LogError("The Java side has no " + std::string(BRIDGE_CLASS) +
+                 ".sendMessage: " + TakeException(env).value_or("not registered"));
         if (bridge) env->DeleteLocalRef(bridge);
         return false;
     }
@@ -75,9 +76,11 @@ std::optional<std::string> JavaBridge::TakeException(JNIEnv* env) {
     if (!error) return std::nullopt;
     env->ExceptionClear();
     jclass type = env->GetObjectClass(error);
-    auto text = static_cast<jstring>(env->CallObjectMethod(error, env->GetMethodID(type, "toString", "()Ljava/lang/String;")));
+    auto text =
+        static_cast<jstring>(env->CallObjectMethod(error, env->GetMethodID(type, "toString", "()Ljava/lang/String;")));
     // A toString that throws in turn tells nothing more.
-    std::string message = env->ExceptionCheck() ? (env->ExceptionClear(), std::string("a Java exception")) : ToUtf8(env, text);
+    std::string message =
+        env->ExceptionCheck() ? (env->ExceptionClear(), std::string("a Java exception")) : ToUtf8(env, text);
     env->DeleteLocalRef(text);
     env->DeleteLocalRef(type);
     env->DeleteLocalRef(error);

@@ -109,7 +109,8 @@ const JavaObject::Method* JavaObject::Find(JNIEnv* env, const std::string& metho
     for (const bool boxed : {false, true}) {
         if (boxed && !integers) break;
         std::string descriptor = "(";
-        for (const auto& arg : args) descriptor += IsText(arg) ? "Ljava/lang/String;" : boxed ? "Ljava/lang/Integer;" : "I";
+        for (const auto& arg : args)
+            descriptor += IsText(arg) ? "Ljava/lang/String;" : boxed ? "Ljava/lang/Integer;" : "I";
         descriptor += ')';
         descriptor += result;
         if (jmethodID id = env->GetMethodID(mClass, method.c_str(), descriptor.c_str()))

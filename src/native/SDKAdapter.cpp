@@ -129,7 +129,9 @@ void SDKAdapter::SetTDServer(const std::string& val) { mPlugins->Call("setTDServ
 void SDKAdapter::SetTDName(const std::string& val) { mPlugins->Call("setTDName", {val}); }
 void SDKAdapter::SetTDLevel(std::int32_t val) { mPlugins->Call("setTDLevel", {val}); }
 void SDKAdapter::SetTDReward(const std::string& flag, std::int32_t val) { mPlugins->Call("setTDReward", {flag, val}); }
-void SDKAdapter::SetTDConsume(const std::string& flag, std::int32_t val) { mPlugins->Call("setTDConsume", {flag, val}); }
+void SDKAdapter::SetTDConsume(const std::string& flag, std::int32_t val) {
+    mPlugins->Call("setTDConsume", {flag, val});
+}
 std::optional<std::string> SDKAdapter::GetDeviceID() { return mPlugins->Call<std::string>("getDeviceID", {}); }
 std::optional<std::string> SDKAdapter::GetMacAddress() { return mPlugins->Call<std::string>("getMacAddress", {}); }
 std::optional<std::string> SDKAdapter::LoadAsset(const std::string& path) {
@@ -170,7 +172,8 @@ platform::Task SDKAdapter::WebRequest(std::string url, WebForm dict, std::functi
 }
 
 platform::Task SDKAdapter::WebRequest2(std::string url, std::string data) {
-    auto request = platform::HttpClient::Of(GetEngine()).PostRaw(std::move(url), std::move(data), "application/octet-stream");
+    auto request =
+        platform::HttpClient::Of(GetEngine()).PostRaw(std::move(url), std::move(data), "application/octet-stream");
     co_await Wait::For(request);
     if (request->Failed())
         LogInfo("Web Request Failed: " + request->Error());
@@ -178,10 +181,13 @@ platform::Task SDKAdapter::WebRequest2(std::string url, std::string data) {
         LogInfo("Web Request Result: " + request->Text());
 }
 
-void SDKAdapter::StartWebRequest(const std::string& url, const WebForm& dict, std::function<void(bool, std::string)> callback) {
+void SDKAdapter::StartWebRequest(const std::string& url, const WebForm& dict,
+                                 std::function<void(bool, std::string)> callback) {
     StartTask(WebRequest(url, dict, std::move(callback)));
 }
 
-void SDKAdapter::StartWebRequest2(const std::string& url, const std::string& data) { StartTask(WebRequest2(url, data)); }
+void SDKAdapter::StartWebRequest2(const std::string& url, const std::string& data) {
+    StartTask(WebRequest2(url, data));
+}
 
 }  // namespace host

@@ -17,6 +17,8 @@ void UIAndroidWebView::Load(const std::string& url) { _ajo.Call("loadUrl", {url}
 
 void UIAndroidWebView::Close() { _ajo.Call("close", {}); }
 
-void UIAndroidWebView::CallJS(const std::string& funName, const std::string& msg) { _ajo.Call("callJs", {funName, msg}); }
+void UIAndroidWebView::CallJS(const std::string& funName, const std::string& msg) {
+    _ajo.Call("callJs", {funName, msg});
+}
 
 }  // namespace host

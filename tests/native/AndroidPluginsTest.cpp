@@ -69,7 +69,8 @@ TEST_F(AndroidPluginsTest, EachMethodReachesJavaByNameWithItsArgumentsAndTheirTy
         {[](SDKAdapter& a) { a.Login(3); }, "login(int:3)"},
         {[](SDKAdapter& a) { a.Logout(); }, "logout()"},
         {[](SDKAdapter& a) { a.Bind(-7); }, "bind(int:-7)"},
-        {[](SDKAdapter& a) { a.Upload("{\"a\":1}", 2147483647); }, "upload(java.lang.String:{\"a\":1}, int:2147483647)"},
+        {[](SDKAdapter& a) { a.Upload("{\"a\":1}", 2147483647); },
+         "upload(java.lang.String:{\"a\":1}, int:2147483647)"},
         {[](SDKAdapter& a) { a.CopyText("\xE4\xBD\xA0\xE5\xA5\xBD \xF0\x9F\x98\x80"); },
          "copyText(java.lang.String:\xE4\xBD\xA0\xE5\xA5\xBD \xF0\x9F\x98\x80)"},
         {[](SDKAdapter& a) { a.ShowHelp(); }, "showHelp()"},
@@ -95,8 +96,10 @@ TEST_F(AndroidPluginsTest, EachMethodReachesJavaByNameWithItsArgumentsAndTheirTy
 
 TEST_F(AndroidPluginsTest, ScriptsReachTheSameMethods) {
     test::TakeJavaCalls();
-    lua->luaState->DoString("local sdk = SDKAdapter.GetInstance(); sdk:Upload('{}', 9); sdk:SetTDReward('coin', 4)", "=t");
-    EXPECT_EQ(test::TakeJavaCalls(), "upload(java.lang.String:{}, int:9)\nsetTDReward(java.lang.String:coin, java.lang.Integer:4)");
+    lua->luaState->DoString("local sdk = SDKAdapter.GetInstance(); sdk:Upload('{}', 9); sdk:SetTDReward('coin', 4)",
+                            "=t");
+    EXPECT_EQ(test::TakeJavaCalls(),
+              "upload(java.lang.String:{}, int:9)\nsetTDReward(java.lang.String:coin, java.lang.Integer:4)");
     EXPECT_EQ(Global("SDKAdapter.GetInstance():GetDeviceID()"), "device-42");
 }
 
@@ -119,7 +122,8 @@ TEST_F(AndroidPluginsTest, AJavaExceptionIsLoggedAndTheCallsGoOn) {
 
 TEST_F(AndroidPluginsTest, AMissingMethodIsLoggedAsAFailedCall) {
     adapter->Plugins().Call("noSuchMethod", {std::string("x"), 1});
-    EXPECT_THAT(log->Texts(), Contains(HasSubstr("Call Native Failed: noSuchMethod\njava.lang.NoSuchMethodError: noSuchMethod")));
+    EXPECT_THAT(log->Texts(),
+                Contains(HasSubstr("Call Native Failed: noSuchMethod\njava.lang.NoSuchMethodError: noSuchMethod")));
     adapter->Logout();
     EXPECT_EQ(test::TakeJavaCalls(), "initTD(java.lang.String:English)\nlogout()");
 }
@@ -178,7 +182,8 @@ TEST_F(AndroidPluginsTest, MessagesFromManyJavaThreadsAllArriveInEachThreadsOrde
             if n ~= (last[thread] or -1) + 1 then ordered = false end
             last[thread], count = n, count + 1
         end
-    )", "=check");
+    )",
+                            "=check");
     EXPECT_EQ(Global("count"), "800");
     EXPECT_EQ(Global("ordered"), "true");
 }

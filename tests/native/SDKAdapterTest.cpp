@@ -107,7 +107,8 @@ TEST_F(SDKAdapterTest, MessagesPostedWhileFramesRunAllArriveInOrder) {
     lua->luaState->DoString(R"(
         ordered = true
         for i, entry in ipairs(received) do ordered = ordered and entry == 'n=' .. (i - 1) .. '#' .. #tostring(i - 1) end
-    )", "=check");
+    )",
+                            "=check");
     EXPECT_EQ(Global("ordered"), "true");
 }
 
@@ -118,7 +119,8 @@ TEST_F(SDKAdapterTest, AScriptErrorInAMessageIsLoggedAndTheNextMessagesStillArri
             if kind == 'bad' then error('handler broke') end
             keep(kind, value)
         end
-    )", "=test");
+    )",
+                            "=test");
     for (const char* message : {"bad|1", "good|2"}) NativeMessageQueue::Post({"SDKAdapter", "OnMessage", message});
     RunFrames(1);
     EXPECT_EQ(Received(), "good=2#1");
@@ -161,8 +163,8 @@ TEST_F(SDKAdapterTest, DeviceIdentifiersAreRandomButStablePerDataDirectory) {
     ASSERT_TRUE(id);
     EXPECT_TRUE(std::regex_match(*id, std::regex("[0-9a-f]{32}")));
     EXPECT_EQ(platform::ReadWholeFile(dataDir / "device-id.txt"), *id);
-    EXPECT_EQ(adapter->GetMacAddress(), "02:" + id->substr(0, 2) + ":" + id->substr(2, 2) + ":" + id->substr(4, 2) + ":" +
-                                            id->substr(6, 2) + ":" + id->substr(8, 2));
+    EXPECT_EQ(adapter->GetMacAddress(), "02:" + id->substr(0, 2) + ":" + id->substr(2, 2) + ":" + id->substr(4, 2) +
+                                            ":" + id->substr(6, 2) + ":" + id->substr(8, 2));
     DefaultPlugins again(nullptr);
     again.Initialize();
     EXPECT_EQ(again.Call<std::string>("getDeviceID", {}), id) << "the same data directory";
@@ -200,7 +202,8 @@ protected:
         lua->luaState->DoString(R"(
             results = {}
             function note(ok, body) results[#results + 1] = tostring(ok) .. ':' .. body end
-        )", "=test");
+        )",
+                                "=test");
     }
 
     std::string Results() { return Global("table.concat(results, ' ')"); }
@@ -243,18 +246,20 @@ TEST_F(SDKAdapterWebTest, AFailedPostGivesTheErrorToTheCallbackOnce) {
 }
 
 TEST_F(SDKAdapterWebTest, AFormOfOtherValuesIsAScriptError) {
-    EXPECT_THROW(lua->luaState->DoString("SDKAdapter.GetInstance():WebRequest('http://127.0.0.1:1/', {a = {}}, note)",
-                                         "=test"),
-                 std::exception);
-    EXPECT_THROW(lua->luaState->DoString("SDKAdapter.GetInstance():WebRequest('http://127.0.0.1:1/', {[1] = 'x'}, note)",
-                                         "=test"),
+    EXPECT_THROW(
+        lua->luaState->DoString("SDKAdapter.GetInstance():WebRequest('http://127.0.0.1:1/', {a = {}}, note)", "=test"),
+        std::exception);
+    EXPECT_THROW(lua->luaState->DoString(
+                     "SDKAdapter.GetInstance():WebRequest('http://127.0.0.1:1/', {[1] = 'x'}, note)", "=test"),
                  std::exception);
 }
 
 TEST_F(SDKAdapterWebTest, AReportPostsTheRawDataAndOnlyLogs) {
     adapter->Report(server->Url("/echo"), "{\"score\":1}");
     adapter->Report(server->Url("/missing"), "lost");
-    RunUntil([&] { return log->Contains("Web Request Failed: HTTP error 404") && log->Contains("Web Request Result: answer"); });
+    RunUntil([&] {
+        return log->Contains("Web Request Failed: HTTP error 404") && log->Contains("Web Request Result: answer");
+    });
     const auto requests = server->RequestsFor("/echo");
     ASSERT_EQ(requests.size(), 1u);
     EXPECT_EQ(requests[0].method, "POST");

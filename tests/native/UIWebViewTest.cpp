@@ -35,8 +35,8 @@ protected:
         view = page->AddComponent<UIWebView>();
         // The opener records its arguments, one a line, instead of opening anything.
         opened = temp->path() + "/opened.txt";
-        const std::string opener = temp->Write("opener.sh", "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done >> '" +
-                                                                opened + "'\n");
+        const std::string opener = temp->Write(
+            "opener.sh", "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done >> '" + opened + "'\n");
         std::filesystem::permissions(opener, std::filesystem::perms::owner_all);
         SystemBrowser::SetOpener(opener);
     }
@@ -79,13 +79,15 @@ TEST_F(UIWebViewTest, TheFullNameIsTheHierarchyPath) {
 TEST_F(UIWebViewTest, PageMessagesGoToTheHandlerOfTheirName) {
     lua->luaState->DoString(R"(
         function handler(tag) return function(p) calls[#calls + 1] = tag .. ':' .. tostring(p) end end
-    )", "=t");
+    )",
+                            "=t");
     SetView();
     lua->luaState->DoString(R"(
         view:RegistJS('N', handler('n'))
         view:RegistJS('N', handler('second'))
         view:RegistJS('M', handler('m'))
-    )", "=t");
+    )",
+                            "=t");
     for (const char* message : {"N", "N?P", "N?P?Q", "N?", "nobody?x", "M?1"}) view->OnJsCall(message);
     EXPECT_EQ(Calls(), "n:nil n:P n:P?Q n: m:1") << "the first registration stays";
     EXPECT_TRUE(log->Contains("ULiteWebView OnJsCall: nobody?x"));
@@ -117,7 +119,8 @@ TEST_F(UIWebViewTest, TheBrowserIsRefusedEverythingButAnHttpAddress) {
                             "http://a b", "https://example.org/\nsecond", "ftp://example.org/", ""}) {
         log->Clear();
         view->Load(url);
-        EXPECT_TRUE(log->Contains("The browser opens only http and https addresses; refused: " + std::string(url))) << url;
+        EXPECT_TRUE(log->Contains("The browser opens only http and https addresses; refused: " + std::string(url)))
+            << url;
     }
     view->Load("http://ok.example/");
     EXPECT_EQ(Opened(1), "http://ok.example/\n") << "nothing refused reached the opener";

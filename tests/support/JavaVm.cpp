@@ -51,7 +51,8 @@ void ExpectNoJavaException() {
 std::string TakeJavaCalls() {
     JNIEnv* env = TestJavaVm();
     jclass type = JavaClass("Recorder");
-    auto text = static_cast<jstring>(env->CallStaticObjectMethod(type, env->GetStaticMethodID(type, "take", "()Ljava/lang/String;")));
+    auto text = static_cast<jstring>(
+        env->CallStaticObjectMethod(type, env->GetStaticMethodID(type, "take", "()Ljava/lang/String;")));
     ExpectNoJavaException();
     std::string calls = JavaBridge::ToUtf8(env, text);
     env->DeleteLocalRef(text);
