@@ -24,9 +24,9 @@ std::optional<std::string> AndroidPlugins::CallForResult(const std::string& meth
 
 std::optional<std::string> AndroidPlugins::LoadAsset(const Args& args) const {
     try {
-        const auto* given = args.empty() ? nullptr : std::get_if<std::string>(&args[0]);
+        const auto* given = args.empty() ? nullptr : std::get_if<std::string_view>(&args[0]);
         if (!given) throw std::invalid_argument("loadAsset takes a string");
-        std::string path = *given;
+        std::string path(*given);
         for (auto at = path.find(STREAM_PATH); at != std::string::npos; at = path.find(STREAM_PATH, at))
             path.erase(at, STREAM_PATH.size());
         if (!mPackage) throw platform::PackageError("no installed package to read " + path + " from");

@@ -22,10 +22,10 @@ std::string& Clipboard() {
     return text;
 }
 
-const std::string& StringArg(const INativePlugins::Args& args, const char* method) {
-    const auto* text = args.empty() ? nullptr : std::get_if<std::string>(&args[0]);
+std::string StringArg(const INativePlugins::Args& args, const char* method) {
+    const auto* text = args.empty() ? nullptr : std::get_if<std::string_view>(&args[0]);
     if (!text) throw std::invalid_argument(std::string(method) + " takes a string");
-    return *text;
+    return std::string(*text);
 }
 
 // 32 hexadecimal digits, made at random once and kept in the data directory,
@@ -69,7 +69,7 @@ void DefaultPlugins::Initialize() {
         // device reads its streaming files.
         {"loadAsset",
          [this](const Args& args) -> std::optional<std::string> {
-             const std::string& path = StringArg(args, "loadAsset");
+             const std::string path = StringArg(args, "loadAsset");
              if (std::filesystem::path(path).is_absolute())
                  return std::filesystem::is_regular_file(path) ? std::optional(platform::ReadWholeFile(path))
                                                                : std::nullopt;

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <variant>
 #include <vector>
 
@@ -14,8 +15,9 @@ namespace host {
 // comes back as native messages (SDKAdapter::OnMessage).
 class INativePlugins {
 public:
-    // The arguments a native method takes: strings and 32-bit integers.
-    using Arg = std::variant<std::string, std::int32_t>;
+    // The arguments a native method takes: strings and 32-bit integers. The
+    // strings are the caller's, read during the call only.
+    using Arg = std::variant<std::string_view, std::int32_t>;
     using Args = std::vector<Arg>;
 
     virtual ~INativePlugins() = default;

@@ -1,5 +1,7 @@
 #include "native/JavaBridge.h"
 
+#include <algorithm>
+#include <array>
 #include <new>
 #include <vector>
 
@@ -67,6 +69,13 @@ std::string JavaBridge::ToUtf8(JNIEnv* env, jstring text) {
 }
 
 jstring JavaBridge::ToJava(JNIEnv* env, std::string_view text) {
+    // Short ASCII text, what most calls carry, is widened on the stack.
+    std::array<jchar, 256> ascii;
+    if (text.size() <= ascii.size() &&
+        std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+        std::copy(text.begin(), text.end(), ascii.begin());
+        return env->NewString(ascii.data(), static_cast<jsize>(text.size()));
+    }
     const std::u16string units = Utf16::FromUtf8(text);
     return env->NewString(reinterpret_cast<const jchar*>(units.data()), static_cast<jsize>(units.size()));
 }

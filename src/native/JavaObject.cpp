@@ -10,7 +10,7 @@ namespace {
 
 constexpr std::size_t kMaxArgs = 8;
 
-bool IsText(const INativePlugins::Arg& arg) { return std::holds_alternative<std::string>(arg); }
+bool IsText(const INativePlugins::Arg& arg) { return std::holds_alternative<std::string_view>(arg); }
 
 }  // namespace
 
@@ -95,15 +95,21 @@ const JavaObject::Method* JavaObject::Find(JNIEnv* env, const std::string& metho
         INativePlugins::LogFailure(method, mObject ? "more than 8 arguments" : "no Java object");
         return nullptr;
     }
-    std::string key = method + '(';
+    // The argument kinds and the result, made without allocating: a call
+    // already looked up costs no more than this and a comparison.
+    std::array<char, kMaxArgs + 64> kinds{};
+    std::size_t length = 0;
     bool integers = false;
     for (const auto& arg : args) {
-        key += IsText(arg) ? 'S' : 'I';
+        kinds[length++] = IsText(arg) ? 'S' : 'I';
         integers = integers || !IsText(arg);
     }
-    key += ')';
-    key += result;
-    if (const auto it = mMethods.find(key); it != mMethods.end()) return &it->second;
+    const std::string_view resultType(result);  // at most "Ljava/lang/String;"
+    resultType.copy(kinds.data() + length, resultType.size());
+    const std::string_view shape(kinds.data(), length + resultType.size());
+    auto& known = mMethods[method];
+    for (const auto& [knownShape, found] : known)
+        if (knownShape == shape) return &found;
 
     std::string error;
     for (const bool boxed : {false, true}) {
@@ -114,7 +120,7 @@ const JavaObject::Method* JavaObject::Find(JNIEnv* env, const std::string& metho
         descriptor += ')';
         descriptor += result;
         if (jmethodID id = env->GetMethodID(mClass, method.c_str(), descriptor.c_str()))
-            return &mMethods.emplace(std::move(key), Method{id, boxed}).first->second;
+            return &known.emplace_back(std::string(shape), Method{id, boxed}).second;
         error = JavaBridge::TakeException(env).value_or("no method " + method + descriptor);
     }
     INativePlugins::LogFailure(method, error);
@@ -124,7 +130,7 @@ const JavaObject::Method* JavaObject::Find(JNIEnv* env, const std::string& metho
 bool JavaObject::Convert(JNIEnv* env, const std::string& name, const Method& method, const INativePlugins::Args& args,
                          jvalue* values) {
     for (std::size_t i = 0; i < args.size(); ++i) {
-        if (const auto* text = std::get_if<std::string>(&args[i]))
+        if (const auto* text = std::get_if<std::string_view>(&args[i]))
             values[i].l = JavaBridge::ToJava(env, *text);
         else if (method.boxed)
             values[i].l = env->CallStaticObjectMethod(mInteger, mIntegerOf, std::get<std::int32_t>(args[i]));

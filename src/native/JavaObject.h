@@ -2,6 +2,7 @@
 
 #include <jni.h>
 
+#include <deque>
 #include <optional>
 #include <string>
 #include <unordered_map>
@@ -60,7 +61,9 @@ private:
     jclass mClass = nullptr;
     jclass mInteger = nullptr;
     jmethodID mIntegerOf = nullptr;
-    std::unordered_map<std::string, Method> mMethods;  // by name and argument kinds
+    // By name, then by argument kinds and result ("SI" + "V"); a deque keeps
+    // what Find hands out in place.
+    std::unordered_map<std::string, std::deque<std::pair<std::string, Method>>> mMethods;
 };
 
 }  // namespace host
