@@ -82,7 +82,7 @@ void DefaultPlugins::Initialize() {
          [](const Args&) -> std::optional<std::string> {
              const std::string id = DeviceId();
              std::string mac = "02";
-             for (std::size_t i = 0; i < 10; i += 2) mac += ":" + id.substr(i, 2);
+             for (std::size_t i = 0; i < 10; i += 2) mac.append(":").append(id, i, 2);
              return mac;
          }},
     };
