@@ -22,7 +22,7 @@ const std::string kJson = R"({"event":"level","value":12})";
 
 JNIEnv* Vm() {
     static JNIEnv* env = [] {
-        std::string classPath = "-Djava.class.path=" HOST_BENCH_JAR;
+        std::string classPath = "-Djava.class.path=" HOST_BENCH_CLASSES;
         JavaVMOption options[] = {{classPath.data(), nullptr}, {const_cast<char*>("-Xrs"), nullptr}};
         JavaVMInitArgs args{JNI_VERSION_1_8, 2, options, JNI_FALSE};
         JavaVM* vm = nullptr;

@@ -9,7 +9,6 @@
 #include <chrono>
 #include <filesystem>
 #include <functional>
-#include <regex>
 #include <thread>
 
 #include "core/AppConst.h"
@@ -161,7 +160,8 @@ TEST_F(SDKAdapterTest, TheDefaultBackEndAnswersItsFourMethodsAndIgnoresTheRest) 
 TEST_F(SDKAdapterTest, DeviceIdentifiersAreRandomButStablePerDataDirectory) {
     const auto id = adapter->GetDeviceID();
     ASSERT_TRUE(id);
-    EXPECT_TRUE(std::regex_match(*id, std::regex("[0-9a-f]{32}")));
+    EXPECT_EQ(id->size(), 32u);
+    EXPECT_EQ(id->find_first_not_of("0123456789abcdef"), std::string::npos) << *id;
     EXPECT_EQ(platform::ReadWholeFile(dataDir / "device-id.txt"), *id);
     EXPECT_EQ(adapter->GetMacAddress(), "02:" + id->substr(0, 2) + ":" + id->substr(2, 2) + ":" + id->substr(4, 2) +
                                             ":" + id->substr(6, 2) + ":" + id->substr(8, 2));

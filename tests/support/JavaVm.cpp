@@ -6,11 +6,15 @@
 
 #include "native/JavaBridge.h"
 
+// The Java VM keeps what it allocates until the process ends, and the leak
+// checker of the sanitized build would report it all.
+extern "C" const char* __lsan_default_suppressions() { return "leak:/usr/lib/jvm/\n"; }
+
 namespace host::test {
 
 JNIEnv* TestJavaVm() {
     static JNIEnv* env = [] {
-        std::string classPath = "-Djava.class.path=" HOST_TEST_JAR;
+        std::string classPath = "-Djava.class.path=" HOST_TEST_CLASSES;
         // The VM leaves the process's signals to it (-Xrs) and stays small.
         JavaVMOption options[] = {{classPath.data(), nullptr},
                                   {const_cast<char*>("-Xrs"), nullptr},
