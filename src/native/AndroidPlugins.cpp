@@ -24,7 +24,7 @@ std::optional<std::string> AndroidPlugins::CallForResult(const std::string& meth
 
 std::optional<std::string> AndroidPlugins::LoadAsset(const Args& args) const {
     try {
-        const auto* given = args.empty() ? nullptr : std::get_if<std::string_view>(&args[0]);
+        const auto* given = args.size() == 0 ? nullptr : std::get_if<std::string_view>(args.begin());
         if (!given) throw std::invalid_argument("loadAsset takes a string");
         std::string path(*given);
         for (auto at = path.find(STREAM_PATH); at != std::string::npos; at = path.find(STREAM_PATH, at))

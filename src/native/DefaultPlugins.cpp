@@ -23,7 +23,7 @@ std::string& Clipboard() {
 }
 
 std::string StringArg(const INativePlugins::Args& args, const char* method) {
-    const auto* text = args.empty() ? nullptr : std::get_if<std::string_view>(&args[0]);
+    const auto* text = args.size() == 0 ? nullptr : std::get_if<std::string_view>(args.begin());
     if (!text) throw std::invalid_argument(std::string(method) + " takes a string");
     return std::string(*text);
 }

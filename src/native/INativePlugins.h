@@ -2,11 +2,11 @@
 
 #include <concepts>
 #include <cstdint>
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <variant>
-#include <vector>
 
 namespace host {
 
@@ -16,9 +16,10 @@ namespace host {
 class INativePlugins {
 public:
     // The arguments a native method takes: strings and 32-bit integers. The
-    // strings are the caller's, read during the call only.
+    // strings are the caller's, and the list the caller's braces: both are
+    // read during the call only, so a call allocates nothing for them.
     using Arg = std::variant<std::string_view, std::int32_t>;
-    using Args = std::vector<Arg>;
+    using Args = std::initializer_list<Arg>;
 
     virtual ~INativePlugins() = default;
 

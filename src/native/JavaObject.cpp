@@ -127,9 +127,10 @@ const JavaObject::Method* JavaObject::Find(JNIEnv* env, const std::string& metho
     return nullptr;
 }
 
-bool JavaObject::Convert(JNIEnv* env, const std::string& name, const Method& method, const INativePlugins::Args& args,
+bool JavaObject::Convert(JNIEnv* env, const std::string& name, const Method& method, const INativePlugins::Args& list,
                          jvalue* values) {
-    for (std::size_t i = 0; i < args.size(); ++i) {
+    const INativePlugins::Arg* args = std::data(list);
+    for (std::size_t i = 0; i < list.size(); ++i) {
         if (const auto* text = std::get_if<std::string_view>(&args[i]))
             values[i].l = JavaBridge::ToJava(env, *text);
         else if (method.boxed)
@@ -137,7 +138,7 @@ bool JavaObject::Convert(JNIEnv* env, const std::string& name, const Method& met
         else
             values[i].i = std::get<std::int32_t>(args[i]);
         if ((IsText(args[i]) || method.boxed) && !values[i].l) {
-            Release(env, args, method, values, i);
+            Release(env, list, method, values, i);
             INativePlugins::LogFailure(name, JavaBridge::TakeException(env).value_or("out of memory"));
             return false;
         }
@@ -145,13 +146,15 @@ bool JavaObject::Convert(JNIEnv* env, const std::string& name, const Method& met
     return true;
 }
 
-void JavaObject::Release(JNIEnv* env, const INativePlugins::Args& args, const Method& method, const jvalue* values,
+void JavaObject::Release(JNIEnv* env, const INativePlugins::Args& list, const Method& method, const jvalue* values,
                          std::size_t count) {
+    const INativePlugins::Arg* args = std::data(list);
     for (std::size_t i = 0; i < count; ++i)
         if (IsText(args[i]) || method.boxed) env->DeleteLocalRef(values[i].l);
 }
 
 bool JavaObject::Succeeded(JNIEnv* env, const std::string& method) {
+    if (!env->ExceptionCheck()) return true;
     const auto error = JavaBridge::TakeException(env);
     if (error) INativePlugins::LogFailure(method, *error);
     return !error;
