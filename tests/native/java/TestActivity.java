@@ -29,7 +29,4 @@ public class TestActivity {
         Recorder.note("getMacAddress");
         return null;
     }
-
-    // What the benchmark calls: as little as a Java method can do.
-    public void track(String name, int value) {}
 }
