@@ -13,8 +13,9 @@ build/test/build.ninja: | deps
 	cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DHOST_SANITIZE=ON
 
 # ThreadSanitizer cannot share a build with ASan; only the tests that start
-# threads run there.
-TSAN_TESTS ?= Thread|Http|Network|Socket|BootFlow|Restart|Nginx|VersionCompare|ParallelDownload|ContentSafety|SdlAudio
+# threads run there. The Java VM is not built for it (tests/tsan.supp): the
+# native message queue is checked with C++ threads posting (SDKAdapter).
+TSAN_TESTS ?= Thread|Http|Network|Socket|BootFlow|Restart|Nginx|VersionCompare|ParallelDownload|ContentSafety|SdlAudio|SDKAdapter|AndroidPlugins|WebView
 
 build/tsan/build.ninja: | deps
 	cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DHOST_TSAN=ON

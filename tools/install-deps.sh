@@ -11,7 +11,7 @@ packages=(
   libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libstb-dev libvorbis-dev libmpg123-dev libmp3lame-dev sox fonts-dejavu-core xvfb xauth
   libluajit-5.1-dev luajit lua-cjson-dev lua-lpeg-dev lua-socket-dev
   libprotobuf-dev libprotoc-dev
-  libasio-dev libbox2d-dev libboost-graph-dev
+  libasio-dev libbox2d-dev libboost-graph-dev openjdk-17-jdk-headless
   clang libclang-rt-14-dev
 )
 

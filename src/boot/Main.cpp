@@ -6,6 +6,7 @@
 #include "core/AppConst.h"
 #include "core/AppFacade.h"
 #include "core/NotiConst.h"
+#include "native/SDKAdapter.h"
 #include "platform/device/Device.h"
 #include "platform/lua/TypeBuilder.h"
 #include "script/MixHelper.h"
@@ -33,7 +34,7 @@ void Main::Start() {
         GetEngine().Destroy(Owner());
         return;
     }
-    // The native services adapter joins here.
+    SDKAdapter::GetInstance();
     AppConst::AppID = platform::Device::Facts().packageId;
     // The installed package is readable through the engine from the start.
     // A bad name table ends the start-up here: no script could find its names.

@@ -70,4 +70,27 @@ std::string Utf16::ToUtf8(std::u16string_view text) {
     return out;
 }
 
+std::u16string Utf16::FromUtf8(std::string_view text) {
+    std::u16string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size();) {
+        const std::size_t length = SequenceLength(text.substr(i));
+        const auto byte = [&](std::size_t k) { return static_cast<char32_t>(static_cast<unsigned char>(text[i + k])); };
+        char32_t c = byte(0);
+        if (length == 1 && c >= 0x80) c = u'\uFFFD';
+        if (length == 2) c = (c & 0x1F) << 6 | (byte(1) & 0x3F);
+        if (length == 3) c = (c & 0x0F) << 12 | (byte(1) & 0x3F) << 6 | (byte(2) & 0x3F);
+        if (length == 4) c = (c & 0x07) << 18 | (byte(1) & 0x3F) << 12 | (byte(2) & 0x3F) << 6 | (byte(3) & 0x3F);
+        if (c > 0x10FFFF) c = u'\uFFFD';
+        if (c >= 0x10000) {
+            out += static_cast<char16_t>(0xD800 + ((c - 0x10000) >> 10));
+            out += static_cast<char16_t>(0xDC00 + ((c - 0x10000) & 0x3FF));
+        } else {
+            out += static_cast<char16_t>(c);
+        }
+        i += length;
+    }
+    return out;
+}
+
 }  // namespace host

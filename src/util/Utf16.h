@@ -22,6 +22,9 @@ public:
 
     // UTF-16 text as UTF-8; a lone surrogate becomes U+FFFD.
     static std::string ToUtf8(std::u16string_view text);
+    // UTF-8 text as UTF-16; a byte that starts no well-formed sequence
+    // becomes U+FFFD.
+    static std::u16string FromUtf8(std::string_view text);
 };
 
 }  // namespace host

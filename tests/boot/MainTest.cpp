@@ -17,6 +17,7 @@
 #include "boot/PreloadView.h"
 #include "core/AppConst.h"
 #include "lang/LangManager.h"
+#include "native/SDKAdapter.h"
 #include "layers/LayerManager.h"
 #include "net/NetworkManager.h"
 #include "net/ThreadManager.h"
@@ -66,6 +67,8 @@ TEST_F(MainTest, StartRunsTheFacadeOnItsOwnObject) {
     EXPECT_EQ(AppConst::AppID, kPackageId);
     EXPECT_TRUE(platform::Device::KeepAwake());
     EXPECT_EQ(platform::Device::TargetFrameRate(), 60);
+    ASSERT_EQ(Roots(SDKAdapter::GO_NAME).size(), 1u) << "the native services adapter, made at the start";
+    EXPECT_EQ(Roots(SDKAdapter::GO_NAME)[0]->GetComponent<SDKAdapter>(), SDKAdapter::GetInstance());
     // The boot flow's own lines follow; these are the start-up's.
     auto texts = log->Texts();
     std::erase_if(texts, [](const std::string& t) { return !t.starts_with("App ") && !t.starts_with("Facade "); });
@@ -145,6 +148,7 @@ TEST_F(MainTest, LoadingTheFirstSceneAgainLeavesTheRunningHostAlone) {
     engine->DontDestroyOnLoad(Host());
     platform::SceneObject* host = &Host();
     const auto components = ComponentNames(*host);
+    SDKAdapter* adapter = SDKAdapter::GetInstance();
     log->Clear();
 
     ASSERT_TRUE(platform::TemplateLibrary::Of(*engine).LoadScene(0));
@@ -155,6 +159,8 @@ TEST_F(MainTest, LoadingTheFirstSceneAgainLeavesTheRunningHostAlone) {
     EXPECT_EQ(Facade().MainObject(), host);
     EXPECT_EQ(ComponentNames(*host), components);
     EXPECT_EQ(&Facade().GetManager<GameManager>()->Owner(), host);
+    EXPECT_EQ(SDKAdapter::GetInstance(), adapter) << "the adapter survives the load";
+    EXPECT_EQ(Roots(SDKAdapter::GO_NAME).size(), 1u);
     EXPECT_THAT(log->Texts(), IsEmpty()) << "no second start-up";
 }
 

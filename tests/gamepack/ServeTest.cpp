@@ -115,6 +115,25 @@ TEST_F(GamepackServe, ServesFilesByPathAndKeepsToTheFolder) {
     EXPECT_EQ(lines(result.err), lines(expectedLog));
 }
 
+TEST_F(GamepackServe, EchoesAPostToEchoAndNothingElse) {
+    Start();
+    httplib::Client client("127.0.0.1", port);
+    const auto echoed = client.Post("/echo", "level=3&player=demo", "application/x-www-form-urlencoded");
+    ASSERT_TRUE(echoed);
+    EXPECT_EQ(echoed->status, 200);
+    EXPECT_EQ(echoed->body, "level=3&player=demo");
+    const auto empty = client.Post("/echo", "", "application/x-www-form-urlencoded");
+    ASSERT_TRUE(empty);
+    EXPECT_EQ(empty->status, 200);
+    EXPECT_EQ(empty->body, "");
+    const auto large = client.Post("/echo", std::string((1 << 20) + 1, 'x'), "application/octet-stream");
+    ASSERT_TRUE(large);
+    EXPECT_EQ(large->status, 413);
+    const auto other = client.Post("/a.ab", "x", "text/plain");
+    ASSERT_TRUE(other);
+    EXPECT_NE(other->status, 200) << "files are not posted to";
+}
+
 TEST_F(GamepackServe, LogsControlCharactersEscaped) {
     Start();
     SendRaw(port, "GET /a\x1b[2J.ab HTTP/1.1");

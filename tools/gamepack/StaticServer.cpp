@@ -47,6 +47,12 @@ StaticServer::StaticServer(const fs::path& root, const std::string& host, int po
     mServer.Get(".*", [this](const httplib::Request& request, httplib::Response& response) {
         Serve(request, response);
     });
+    // What a game's web requests need in development: a POST to /echo is
+    // answered with its own body, kept to a mebibyte.
+    mServer.Post("/echo", [](const httplib::Request& request, httplib::Response& response) {
+        response.set_content(request.body, "text/plain");
+    });
+    mServer.set_payload_max_length(std::size_t{1} << 20);
     mServer.set_logger(LogRequest);
     // The library's default adds SO_REUSEPORT, with which a second server on
     // the same port starts as well and the two share the requests at random.

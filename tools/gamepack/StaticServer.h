@@ -13,7 +13,8 @@ namespace host::gamepack {
 // Serves the files of one folder over HTTP, as the content and config
 // servers do: the path alone picks the file (the host's "?r=" cache breaker
 // is ignored), paths that would leave the folder are refused with 403, and
-// each request is logged on one line of standard error.
+// each request is logged on one line of standard error. A POST to /echo is
+// answered with its body.
 class StaticServer {
 public:
     // Binds at once (port 0: any free port); failures throw std::runtime_error.

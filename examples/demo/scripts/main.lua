@@ -6,7 +6,8 @@
 -- round), the sprites of the icon sheet, the click sound and a text; and it
 -- sends itself one protobuf and one sproto message, with schemas from the
 -- bundles, and shows what came back. Its music and click are audio.lua's;
--- controls.lua adds a panel of controls at the bottom.
+-- controls.lua adds a panel of controls at the bottom; native.lua uses the
+-- native services.
 local beats = 0
 
 local function OnUpdate(dt)
@@ -92,6 +93,7 @@ function main()
     require("audio").Start()
     require("controls").Build(LuaHelper.GetLayerManager().UIModule)
     require("net").Start()
+    require("native").run()
     UpdateBeat:Add(OnUpdate)
     StartCoroutine(function()
         WaitForSeconds(1)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <string>
 #include <variant>
 #include <vector>
@@ -44,12 +45,23 @@ class Input : public EngineService {
 public:
     static Input& Of(Engine& engine) { return engine.Service<Input>(); }
 
-    void Push(InputRecord record) { mPending.push_back(std::move(record)); }
+    void Push(InputRecord record) {
+        if (const auto* key = std::get_if<KeyInput>(&record); key && key->down) mKeysPushed.push_back(key->key);
+        mPending.push_back(std::move(record));
+    }
     // The records pushed since the last call, oldest first.
     std::vector<InputRecord> Take() { return std::exchange(mPending, {}); }
 
+    // Whether the key went down in this frame. Whoever takes the records,
+    // a component can still ask this (the back key), in any frame hook.
+    bool KeyWentDown(Key key) const { return std::find(mKeysDown.begin(), mKeysDown.end(), key) != mKeysDown.end(); }
+    // At the start of a frame: the keys pushed since the last frame.
+    void Poll() override { mKeysDown = std::exchange(mKeysPushed, {}); }
+
 private:
     std::vector<InputRecord> mPending;
+    std::vector<Key> mKeysPushed;
+    std::vector<Key> mKeysDown;
 };
 
 }  // namespace host::platform
