@@ -45,6 +45,8 @@ local function BuildButton(panel)
     LuaListener.Get(object).onClick = function()
         clicks = clicks + 1
         label.text = "Clicks: " .. clicks
+        print("button clicked " .. clicks .. " times")
+        DemoAudio.Click()
     end
     return button
 end
