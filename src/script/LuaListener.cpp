@@ -4,6 +4,7 @@
 
 #include "platform/lua/TypeBuilder.h"
 #include "platform/scene/SceneObject.h"
+#include "platform/ui/PointerEventData.h"
 
 namespace host {
 namespace {
@@ -47,6 +48,10 @@ LuaListener* LuaListener::Get(platform::Component* com, LuaRef data) {
 
 void LuaListener::Start() {
     if (onStart) onStart.Call(data);
+}
+
+void LuaListener::OnPointerClick(platform::PointerEventData& event) {
+    if (onClick) onClick.Call(&Owner(), data, &event);
 }
 
 void LuaListener::OnDestroy() {

@@ -3,13 +3,13 @@
 #include "platform/lua/LuaFunction.h"
 #include "platform/lua/LuaRef.h"
 #include "platform/scene/Component.h"
+#include "platform/ui/EventHandlers.h"
 
 namespace host {
 
-// Reports its object's start and destruction to script functions, with the
-// value the script handed to Get. Clicks are reported once the UI event
-// system delivers them.
-class LuaListener : public platform::Component {
+// Reports its object's start, clicks and destruction to script functions,
+// with the value the script handed to Get.
+class LuaListener : public platform::Component, public platform::IPointerClickHandler {
     HOST_OBJECT(LuaListener, platform::Component)
 
 public:
@@ -23,6 +23,7 @@ public:
 
     void Start() override;
     void OnDestroy() override;
+    void OnPointerClick(platform::PointerEventData& event) override;
 
     platform::lua::LuaFunction onStart;
     platform::lua::LuaFunction onDestroy;

@@ -55,19 +55,6 @@ PersistentStore& Engine::Store() {
     return *mStore;
 }
 
-template <class F>
-void Engine::Guarded(const Component& c, const char* what, F&& f) {
-    ++mCallDepth;
-    try {
-        f();
-    } catch (const std::exception& e) {
-        ReportError(std::string(what) + " of " + c.Type().name + " on " + c.Owner().Path() + ": " + e.what());
-    } catch (...) {
-        ReportError(std::string(what) + " of " + c.Type().name + " on " + c.Owner().Path() + " failed");
-    }
-    --mCallDepth;
-}
-
 // A hook that fails in every frame would fill the log with one line a frame:
 // the same error in consecutive frames is written once, then counted.
 void Engine::ReportError(std::string text) {
@@ -193,6 +180,7 @@ void Engine::Activate(Component& c) {
     }
     if (!c.mEnabled || c.mLive || !c.mOwner->mActiveInHierarchy) return;
     c.mLive = true;
+    ++mHierarchyRevision;
     Guarded(c, "OnEnable", [&] { c.OnEnable(); });
     if (!c.mLive) return;
     if (c.mStarted) {
@@ -206,6 +194,7 @@ void Engine::Activate(Component& c) {
 void Engine::Deactivate(Component& c) {
     if (!c.mLive) return;
     c.mLive = false;
+    ++mHierarchyRevision;
     Unlist(c);
     Guarded(c, "OnDisable", [&] { c.OnDisable(); });
 }

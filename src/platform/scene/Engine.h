@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -138,6 +139,13 @@ public:
     InvokeHandle AddInvoke(Component& owner, std::function<void()> call, double delay, double interval);
     void CancelInvoke(InvokeHandle handle);
     void OnEnabledChanged(Component& component);
+    // Runs a hook or call of c; what it throws is logged. False when it threw.
+    template <class F>
+    bool Guarded(const Component& c, const char* what, F&& f);
+    // Changes whenever an object comes or goes, moves in the hierarchy or
+    // changes activity, and whenever a component starts or stops being live:
+    // what caches of the scene's shape compare.
+    std::uint64_t HierarchyRevision() const { return mHierarchyRevision; }
 
 private:
     friend class SceneObject;
@@ -180,9 +188,6 @@ private:
     void ApplyLoad(PendingLoad load);
     template <class F>
     void ForEachActiveComponent(F&& f);
-    // Runs a hook or call of c; what it throws is logged.
-    template <class F>
-    void Guarded(const Component& c, const char* what, F&& f);
 
     EngineService& AddService(const void* key, std::unique_ptr<EngineService> service);
     void ReportError(std::string text);
@@ -207,6 +212,7 @@ private:
     std::vector<std::unique_ptr<TaskState>> mTasks;
     std::vector<std::unique_ptr<InvokeEntry>> mInvokes;
     std::uint64_t mLastId = 0;
+    std::uint64_t mHierarchyRevision = 0;
     TweenRunner mTweens;
     struct {
         std::string text;
@@ -216,6 +222,22 @@ private:
     // Last, so that services go before the objects' remains.
     std::vector<std::pair<const void*, std::unique_ptr<EngineService>>> mServices;
 };
+
+template <class F>
+bool Engine::Guarded(const Component& c, const char* what, F&& f) {
+    ++mCallDepth;
+    bool ran = false;
+    try {
+        f();
+        ran = true;
+    } catch (const std::exception& e) {
+        ReportError(std::string(what) + " of " + c.Type().name + " on " + c.Owner().Path() + ": " + e.what());
+    } catch (...) {
+        ReportError(std::string(what) + " of " + c.Type().name + " on " + c.Owner().Path() + " failed");
+    }
+    --mCallDepth;
+    return ran;
+}
 
 template <class S>
 S& Engine::Service() {

@@ -1,0 +1,292 @@
+#include "platform/ui/EventSystem.h"
+
+#include <cmath>
+#include <type_traits>
+
+#include "platform/base/Log.h"
+#include "platform/scene/SceneObject.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/CanvasGroup.h"
+#include "platform/ui/EventHandlers.h"
+#include "platform/ui/Graphic.h"
+#include "platform/ui/GraphicRaycaster.h"
+#include "platform/ui/PointerEventData.h"
+#include "platform/ui/UIRect.h"
+
+namespace host::platform {
+namespace {
+
+// Destroyed during this frame, or under an object that is.
+bool Doomed(const SceneObject& object) {
+    for (const SceneObject* o = &object; o; o = o->Parent())
+        if (o->IsDestroyQueued()) return true;
+    return false;
+}
+
+template <class H>
+H* Live(Component& component) {
+    return component.IsActiveAndEnabled() && !component.IsDestroyQueued() ? dynamic_cast<H*>(&component) : nullptr;
+}
+
+// The nearest object, from `from` up through its ancestors, with a live component taking H.
+template <class H>
+SceneObject* HandlerOf(SceneObject* from) {
+    for (SceneObject* o = from; o; o = o->Parent())
+        for (auto& component : o->Components())
+            if (Live<H>(*component)) return o;
+    return nullptr;
+}
+
+bool Inside(Rect r, Vec2 p) { return p.x >= r.x && p.y >= r.y && p.x <= r.x + r.width && p.y <= r.y + r.height; }
+
+}  // namespace
+
+EventSystem::EventSystem(Engine& engine) : mEngine(engine) {}
+
+EventSystem::~EventSystem() = default;
+
+void EventSystem::Poll() {
+    for (const InputRecord& record : Input::Of(mEngine).Take())
+        std::visit([this](const auto& input) { Handle(input); }, record);
+}
+
+template <class H, class Call>
+void EventSystem::Send(SceneObject* object, const char* event, Call call) {
+    if (!object || Doomed(*object)) return;
+    std::vector<Ref<Component>> targets;
+    for (auto& component : object->Components())
+        if (Live<H>(*component)) targets.emplace_back(component.get());
+    for (const Ref<Component>& target : targets) {
+        // An earlier handler may have destroyed or disabled the rest.
+        Component* component = target.Get();
+        if (!component || Doomed(*object)) return;
+        H* handler = Live<H>(*component);
+        if (handler && !mEngine.Guarded(*component, event, [&] { call(*handler); })) return;
+    }
+}
+
+// ---- pointers --------------------------------------------------------------
+
+void EventSystem::Handle(const PointerInput& input) {
+    Pointer& pointer = mPointers[input.pointerId];
+    if (!pointer.data) {
+        pointer.data = std::make_unique<PointerEventData>();
+        pointer.data->pointerId = input.pointerId;
+        pointer.data->position = input.position;
+    }
+    PointerEventData& data = *pointer.data;
+    data.delta = input.phase == PointerInput::Phase::Press ? Vec2{} : input.position - data.position;
+    data.position = input.position;
+    data.button = input.button;
+    SceneObject* hit = Raycast(input.position);
+    data.pointerEnter = hit;
+    switch (input.phase) {
+        case PointerInput::Phase::Press:
+            if (pointer.down) Release(pointer, hit);  // its release was lost: end that press first
+            Press(pointer, input.pointerId, hit);
+            break;
+        case PointerInput::Phase::Move:
+            if (pointer.down) Move(pointer);
+            break;
+        case PointerInput::Phase::Release:
+            if (pointer.down) Release(pointer, hit);
+            break;
+    }
+}
+
+void EventSystem::Press(Pointer& pointer, int id, SceneObject* hit) {
+    PointerEventData& data = *pointer.data;
+    const bool othersDown = mPrimary >= 0 && mPrimary != id && mPointers[mPrimary].down;
+    if (!othersDown) mPrimary = id;
+    pointer.down = true;
+    data.pressPosition = data.position;
+    data.dragging = false;
+    data.useDragThreshold = true;
+    data.pointerDrag = nullptr;
+    // A press elsewhere deselects, before the pressed object may select itself.
+    if (Selected() && HandlerOf<ISelectHandler>(hit) != Selected()) SetSelected(nullptr);
+
+    SceneObject* down = HandlerOf<IPointerDownHandler>(hit);
+    pointer.pressHit = hit;
+    pointer.clickTarget = HandlerOf<IPointerClickHandler>(hit);
+    data.pointerPress = down ? down : pointer.clickTarget.Get();
+    Send<IPointerDownHandler>(down, "OnPointerDown", [&](auto& h) { h.OnPointerDown(data); });
+    if (mPrimary != id) return;
+    SceneObject* drag = HandlerOf<IDragHandler>(hit);
+    data.pointerDrag = drag;
+    Send<IInitializePotentialDragHandler>(drag, "OnInitializePotentialDrag",
+                                          [&](auto& h) { h.OnInitializePotentialDrag(data); });
+}
+
+void EventSystem::Move(Pointer& pointer) {
+    PointerEventData& data = *pointer.data;
+    SceneObject* drag = data.pointerDrag.Get();
+    if (!drag || pointer.data->pointerId != mPrimary) return;
+    if (!data.dragging) {
+        const Vec2 moved = data.position - data.pressPosition;
+        if (data.useDragThreshold && std::hypot(moved.x, moved.y) < dragThreshold) return;
+        data.dragging = true;
+        if (drag != data.pointerPress.Get()) {
+            // Another object takes the pointer: the press ends here, without a click.
+            Send<IPointerUpHandler>(HandlerOf<IPointerUpHandler>(pointer.pressHit.Get()), "OnPointerUp",
+                                    [&](auto& h) { h.OnPointerUp(data); });
+            pointer.pressHit = nullptr;
+            pointer.clickTarget = nullptr;
+            data.pointerPress = nullptr;
+        }
+        Send<IBeginDragHandler>(drag, "OnBeginDrag", [&](auto& h) { h.OnBeginDrag(data); });
+    }
+    Send<IDragHandler>(data.pointerDrag.Get(), "OnDrag", [&](auto& h) { h.OnDrag(data); });
+}
+
+void EventSystem::Release(Pointer& pointer, SceneObject* hit) {
+    PointerEventData& data = *pointer.data;
+    pointer.down = false;
+    Send<IPointerUpHandler>(HandlerOf<IPointerUpHandler>(pointer.pressHit.Get()), "OnPointerUp",
+                            [&](auto& h) { h.OnPointerUp(data); });
+    SceneObject* click = pointer.clickTarget.Get();
+    if (click && HandlerOf<IPointerClickHandler>(hit) == click)
+        Send<IPointerClickHandler>(click, "OnPointerClick", [&](auto& h) { h.OnPointerClick(data); });
+    if (data.dragging) {
+        Send<IDropHandler>(HandlerOf<IDropHandler>(hit), "OnDrop", [&](auto& h) { h.OnDrop(data); });
+        Send<IEndDragHandler>(data.pointerDrag.Get(), "OnEndDrag", [&](auto& h) { h.OnEndDrag(data); });
+    }
+    data.dragging = false;
+    data.pointerPress = nullptr;
+    data.pointerDrag = nullptr;
+    pointer.pressHit = nullptr;
+    pointer.clickTarget = nullptr;
+}
+
+void EventSystem::Handle(const ScrollInput& input) {
+    // The wheel is the mouse's.
+    Pointer& mouse = mPointers[0];
+    if (!mouse.data) mouse.data = std::make_unique<PointerEventData>();
+    PointerEventData& data = *mouse.data;
+    data.delta = input.position - data.position;
+    data.position = input.position;
+    SceneObject* hit = Raycast(input.position);
+    data.pointerEnter = hit;
+    data.scrollDelta = input.delta;
+    Send<IScrollHandler>(HandlerOf<IScrollHandler>(hit), "OnScroll", [&](auto& h) { h.OnScroll(data); });
+    data.scrollDelta = {};
+}
+
+bool EventSystem::IsPointerOverUI(int pointerId) const {
+    const auto found = mPointers.find(pointerId);
+    return found != mPointers.end() && found->second.data->pointerEnter.Get() != nullptr;
+}
+
+// ---- selection and keyboard ------------------------------------------------
+
+void EventSystem::SetSelected(SceneObject* object) {
+    if (mSelecting) {
+        Log::Warning("SetSelected during a change of the selection is ignored");
+        return;
+    }
+    if (object == Selected()) return;
+    mSelecting = true;
+    SceneObject* old = Selected();
+    mSelected = object;
+    Send<ISelectHandler>(old, "OnDeselect", [](auto& h) { h.OnDeselect(); });
+    Send<ISelectHandler>(object, "OnSelect", [](auto& h) { h.OnSelect(); });
+    mSelecting = false;
+}
+
+bool EventSystem::TakesText() const {
+    SceneObject* selected = Selected();
+    if (!selected || Doomed(*selected)) return false;
+    for (auto& component : selected->Components())
+        if (Live<IKeyboardHandler>(*component)) return true;
+    return false;
+}
+
+void EventSystem::Handle(const KeyInput& input) {
+    if (input.down) Send<IKeyboardHandler>(Selected(), "OnKey", [&](auto& h) { h.OnKey(input.key); });
+}
+
+void EventSystem::Handle(const TextInput& input) {
+    Send<IKeyboardHandler>(Selected(), "OnTextInput", [&](auto& h) { h.OnTextInput(input.text); });
+}
+
+// ---- hit test --------------------------------------------------------------
+
+SceneObject* EventSystem::Raycast(Vec2 screenPosition) const {
+    RefreshLayout();
+    const auto& items = mOrder.Items();
+    for (size_t i = items.size(); i-- > 0;)
+        if (Inside(mBounds[i], screenPosition) && Accepts(items[i], screenPosition)) return &items[i].graphic->Owner();
+    return nullptr;
+}
+
+bool EventSystem::Accepts(const DrawOrder::Item& item, Vec2 point) const {
+    const Graphic& graphic = *item.graphic;
+    if (!graphic.raycastTarget || !graphic.IsActiveAndEnabled() || graphic.IsDestroyQueued()) return false;
+    const auto* raycaster = item.canvas ? item.canvas->Owner().GetComponent<GraphicRaycaster>() : nullptr;
+    if (!raycaster || !raycaster->IsActiveAndEnabled()) return false;
+    // Exactly, for rotated rectangles, whose bounds are larger than they are.
+    const DrawOrder::Node& node = mOrder.Nodes()[static_cast<size_t>(item.node)];
+    const Vec3 local = mWorld[static_cast<size_t>(item.node)].Inverse().Apply({point.x, point.y, 0});
+    if (!node.rect || !Inside(node.rect->GetRect(), local.xy())) return false;
+    for (const SceneObject* o = node.object; o; o = o->Parent()) {
+        if (o->IsDestroyQueued()) return false;
+        for (const CanvasGroup* group : o->GetComponents<CanvasGroup>())
+            if (group->Enabled() && !group->blocksRaycasts) return false;
+    }
+    return true;
+}
+
+namespace {
+
+std::array<float, 13> KeyOf(const DrawOrder::Node& node) {
+    const Vec3 scale = node.transform->LocalScale();
+    const float rotation = node.transform->LocalRotation();
+    if (const UIRect* r = node.rect)
+        return {r->anchorMin.x, r->anchorMin.y, r->anchorMax.x, r->anchorMax.y, r->pivot.x, r->pivot.y,
+                r->anchoredPosition.x, r->anchoredPosition.y, r->sizeDelta.x, r->sizeDelta.y, rotation, scale.x,
+                scale.y};
+    const Vec3 p = node.transform->LocalPosition();
+    return {p.x, p.y, 0, 0, 0, 0, 0, 0, 0, 0, rotation, scale.x, scale.y};
+}
+
+}  // namespace
+
+void EventSystem::RefreshLayout() const {
+    bool changed = mOrder.Refresh(mEngine);
+    const auto& nodes = mOrder.Nodes();
+    if (changed) mKeys.resize(nodes.size());
+    const Vec2 screen = Canvas::ScreenSize();
+    changed |= screen != mScreen;
+    mScreen = screen;
+    for (size_t i = 0; i < nodes.size(); ++i) {
+        const LayoutKey key = KeyOf(nodes[i]);
+        if (key != mKeys[i]) {
+            mKeys[i] = key;
+            changed = true;
+        }
+    }
+    if (!changed) return;
+    mWorld.resize(nodes.size());
+    for (size_t i = 0; i < nodes.size(); ++i) {
+        const DrawOrder::Node& node = nodes[i];
+        mWorld[i] = node.parent < 0 ? node.transform->LocalToWorld()
+                                    : mWorld[static_cast<size_t>(node.parent)] * node.transform->LocalToParent();
+    }
+    const auto& items = mOrder.Items();
+    mBounds.assign(items.size(), Rect{});
+    for (size_t i = 0; i < items.size(); ++i) {
+        const DrawOrder::Node& node = nodes[static_cast<size_t>(items[i].node)];
+        if (!node.rect) continue;
+        const Rect r = node.rect->GetRect();
+        const Affine& m = mWorld[static_cast<size_t>(items[i].node)];
+        Vec2 lo{INFINITY, INFINITY}, hi{-INFINITY, -INFINITY};
+        for (const Vec2 corner : {r.min(), r.max(), Vec2{r.x, r.y + r.height}, Vec2{r.x + r.width, r.y}}) {
+            const Vec3 p = m.Apply({corner.x, corner.y, 0});
+            lo = {std::min(lo.x, p.x), std::min(lo.y, p.y)};
+            hi = {std::max(hi.x, p.x), std::max(hi.y, p.y)};
+        }
+        mBounds[i] = {lo.x, lo.y, hi.x - lo.x, hi.y - lo.y};
+    }
+}
+
+}  // namespace host::platform
