@@ -26,7 +26,9 @@ constexpr std::array<std::pair<std::string_view, Key>, 9> kKeys{{{"Backspace", K
                                                                  {"Escape", Key::Escape},
                                                                  {"Tab", Key::Tab}}};
 constexpr std::array<std::pair<std::string_view, PointerInput::Phase>, 3> kPhases{
-    {{"press", PointerInput::Phase::Press}, {"move", PointerInput::Phase::Move}, {"release", PointerInput::Phase::Release}}};
+    {{"press", PointerInput::Phase::Press},
+     {"move", PointerInput::Phase::Move},
+     {"release", PointerInput::Phase::Release}}};
 
 [[noreturn]] void Refuse(const std::string& reason) { throw std::runtime_error(reason); }
 
@@ -49,7 +51,9 @@ std::vector<platform::InputRecord> RecordsOf(const Json& entry) {
         if (action != name) continue;
         if (!value.is_array() || value.size() != 2 || !value[0].is_number() || !value[1].is_number())
             Refuse("\"" + action + "\" must be a position [x, y] in screen pixels");
-        return {PointerInput{phase, NonNegativeInt(entry, "pointer", 0, 9), NonNegativeInt(entry, "button", 0, 2),
+        return {PointerInput{phase,
+                             NonNegativeInt(entry, "pointer", 0, 9),
+                             NonNegativeInt(entry, "button", 0, 2),
                              {value[0].get<float>(), value[1].get<float>()}}};
     }
     if (entry.contains("pointer") || entry.contains("button"))
@@ -94,10 +98,12 @@ InputReplay InputReplay::Load(const std::string& file) {
                     name != "move" && name != "release" && name != "text" && name != "key")
                     Refuse("unknown field \"" + name + "\"");
             Entry parsed;
-            if (entry.contains("frame") == entry.contains("time")) Refuse("an entry needs either \"frame\" or \"time\"");
+            if (entry.contains("frame") == entry.contains("time"))
+                Refuse("an entry needs either \"frame\" or \"time\"");
             if (entry.contains("frame")) {
                 const Json& frame = entry["frame"];
-                if (!frame.is_number_integer() || frame.get<long>() < 1) Refuse("\"frame\" must be a whole number from 1");
+                if (!frame.is_number_integer() || frame.get<long>() < 1)
+                    Refuse("\"frame\" must be a whole number from 1");
                 parsed.frame = frame.get<long>();
                 if (lastFrame && *parsed.frame < *lastFrame) Refuse("its frame comes before an earlier entry's");
                 lastFrame = parsed.frame;

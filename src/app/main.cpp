@@ -188,8 +188,8 @@ void Run(Engine& engine, const Options& o, Screen* screen, host::ErrorPanel* err
         host::AppFacade::Instance().RegisterMediator(
             std::make_unique<StartupHook>([&] { shotAt = engine.Time().unscaledTime + *o.screenshotDelay; }));
     auto finished = [&] {
-        return gStop || engine.QuitRequested() || (screen && screen->HandleEvents(engine)) || (o.frames && frames >= *o.frames) ||
-               (o.seconds && elapsed + 1e-9 >= *o.seconds);
+        return gStop || engine.QuitRequested() || (screen && screen->HandleEvents(engine)) ||
+               (o.frames && frames >= *o.frames) || (o.seconds && elapsed + 1e-9 >= *o.seconds);
     };
     while (!finished()) {
         double dt = o.frameTime;

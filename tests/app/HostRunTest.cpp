@@ -180,19 +180,20 @@ TEST_F(HostRun, AMalformedInputFileIsRefusedAtStartInOneLine) {
         const char* file;
         std::string reason;
     } cases[] = {
-        {R"([{"frame": 1, )", "parse error at line 1, column 15: syntax error while parsing object key - "
-                              "unexpected end of input; expected string literal"},
+        {R"([{"frame": 1, )",
+         "parse error at line 1, column 15: syntax error while parsing object key - "
+         "unexpected end of input; expected string literal"},
         {R"({"frame": 1})", "the file must be an array of entries"},
         {R"([1])", "entry 1: an entry must be an object"},
-        {R"([{"frame": 1, "key": "Enter"}, {"press": [1, 2]}])", "entry 2: an entry needs either \"frame\" or \"time\""},
+        {R"([{"frame": 1, "key": "Enter"}, {"press": [1, 2]}])",
+         "entry 2: an entry needs either \"frame\" or \"time\""},
         {R"([{"frame": 1, "time": 2, "key": "Enter"}])", "entry 1: an entry needs either \"frame\" or \"time\""},
         {R"([{"frame": 0, "key": "Enter"}])", "entry 1: \"frame\" must be a whole number from 1"},
         {R"([{"frame": 1.5, "key": "Enter"}])", "entry 1: \"frame\" must be a whole number from 1"},
         {R"([{"time": -1, "key": "Enter"}])", "entry 1: \"time\" must be seconds from 0"},
         {R"([{"frame": 5, "key": "Enter"}, {"frame": 3, "key": "Enter"}])",
          "entry 2: its frame comes before an earlier entry's"},
-        {R"([{"frame": 1}])",
-         "entry 1: an entry needs one of \"press\", \"move\", \"release\", \"text\" or \"key\""},
+        {R"([{"frame": 1}])", "entry 1: an entry needs one of \"press\", \"move\", \"release\", \"text\" or \"key\""},
         {R"([{"frame": 1, "press": [1, 2], "release": [1, 2]}])",
          "entry 1: an entry needs one of \"press\", \"move\", \"release\", \"text\" or \"key\""},
         {R"([{"frame": 1, "press": [1]}])", "entry 1: \"press\" must be a position [x, y] in screen pixels"},

@@ -1,5 +1,6 @@
 #include "platform/ui/EventSystem.h"
 
+#include <algorithm>
 #include <cmath>
 #include <type_traits>
 
@@ -225,10 +226,10 @@ bool EventSystem::Accepts(const DrawOrder::Item& item, Vec2 point) const {
     const auto* raycaster = item.canvas ? item.canvas->Owner().GetComponent<GraphicRaycaster>() : nullptr;
     if (!raycaster || !raycaster->IsActiveAndEnabled()) return false;
     // Exactly, for rotated rectangles, whose bounds are larger than they are.
-    const DrawOrder::Node& node = mOrder.Nodes()[static_cast<size_t>(item.node)];
-    const Vec3 local = mWorld[static_cast<size_t>(item.node)].Inverse().Apply({point.x, point.y, 0});
-    if (!node.rect || !Inside(node.rect->GetRect(), local.xy())) return false;
-    for (const SceneObject* o = node.object; o; o = o->Parent()) {
+    const auto node = static_cast<size_t>(item.node);
+    const Vec3 local = mWorld[node].Inverse().Apply({point.x, point.y, 0});
+    if (!Inside(mRects[node], local.xy())) return false;
+    for (const SceneObject* o = mOrder.Nodes()[node].object; o; o = o->Parent()) {
         if (o->IsDestroyQueued()) return false;
         for (const CanvasGroup* group : o->GetComponents<CanvasGroup>())
             if (group->Enabled() && !group->blocksRaycasts) return false;
@@ -236,56 +237,36 @@ bool EventSystem::Accepts(const DrawOrder::Item& item, Vec2 point) const {
     return true;
 }
 
-namespace {
-
-std::array<float, 13> KeyOf(const DrawOrder::Node& node) {
-    const Vec3 scale = node.transform->LocalScale();
-    const float rotation = node.transform->LocalRotation();
-    if (const UIRect* r = node.rect)
-        return {r->anchorMin.x, r->anchorMin.y, r->anchorMax.x, r->anchorMax.y, r->pivot.x, r->pivot.y,
-                r->anchoredPosition.x, r->anchoredPosition.y, r->sizeDelta.x, r->sizeDelta.y, rotation, scale.x,
-                scale.y};
-    const Vec3 p = node.transform->LocalPosition();
-    return {p.x, p.y, 0, 0, 0, 0, 0, 0, 0, 0, rotation, scale.x, scale.y};
-}
-
-}  // namespace
-
 void EventSystem::RefreshLayout() const {
-    bool changed = mOrder.Refresh(mEngine);
     const auto& nodes = mOrder.Nodes();
-    if (changed) mKeys.resize(nodes.size());
-    const Vec2 screen = Canvas::ScreenSize();
-    changed |= screen != mScreen;
-    mScreen = screen;
-    for (size_t i = 0; i < nodes.size(); ++i) {
-        const LayoutKey key = KeyOf(nodes[i]);
-        if (key != mKeys[i]) {
-            mKeys[i] = key;
-            changed = true;
-        }
-    }
+    bool changed = mOrder.Refresh(mEngine) || mMoves != Transform::Moves();
+    // The sorting canvases' places also follow the screen and their scalers.
+    for (size_t i = 0; i < nodes.size() && !changed; ++i)
+        changed = nodes[i].parent < 0 && (nodes[i].transform->LocalToWorld() != mWorld[i] ||
+                                          (nodes[i].rect && nodes[i].rect->GetRect() != mRects[i]));
     if (!changed) return;
+    mMoves = Transform::Moves();
     mWorld.resize(nodes.size());
+    mRects.resize(nodes.size());
     for (size_t i = 0; i < nodes.size(); ++i) {
         const DrawOrder::Node& node = nodes[i];
         mWorld[i] = node.parent < 0 ? node.transform->LocalToWorld()
                                     : mWorld[static_cast<size_t>(node.parent)] * node.transform->LocalToParent();
+        mRects[i] = node.rect ? node.rect->GetRect() : Rect{};
     }
     const auto& items = mOrder.Items();
-    mBounds.assign(items.size(), Rect{});
+    mBounds.resize(items.size());
     for (size_t i = 0; i < items.size(); ++i) {
-        const DrawOrder::Node& node = nodes[static_cast<size_t>(items[i].node)];
-        if (!node.rect) continue;
-        const Rect r = node.rect->GetRect();
-        const Affine& m = mWorld[static_cast<size_t>(items[i].node)];
+        const auto node = static_cast<size_t>(items[i].node);
+        const Rect r = mRects[node];
         Vec2 lo{INFINITY, INFINITY}, hi{-INFINITY, -INFINITY};
         for (const Vec2 corner : {r.min(), r.max(), Vec2{r.x, r.y + r.height}, Vec2{r.x + r.width, r.y}}) {
-            const Vec3 p = m.Apply({corner.x, corner.y, 0});
+            const Vec3 p = mWorld[node].Apply({corner.x, corner.y, 0});
             lo = {std::min(lo.x, p.x), std::min(lo.y, p.y)};
             hi = {std::max(hi.x, p.x), std::max(hi.y, p.y)};
         }
-        mBounds[i] = {lo.x, lo.y, hi.x - lo.x, hi.y - lo.y};
+        // Graphics off a UI rectangle have no place to be hit in.
+        mBounds[i] = nodes[node].rect ? Rect{lo.x, lo.y, hi.x - lo.x, hi.y - lo.y} : Rect{INFINITY, INFINITY, 0, 0};
     }
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <array>
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <vector>
@@ -56,9 +56,6 @@ private:
         Ref<SceneObject> pressHit;     // the object hit at the press, until the press ends
         Ref<SceneObject> clickTarget;  // the click handler of the press, until it is no longer due
     };
-    // What a node's place depends on; the layout is computed again when it changes.
-    using LayoutKey = std::array<float, 13>;
-
     void Handle(const PointerInput& input);
     void Press(Pointer& pointer, int id, SceneObject* hit);
     void Move(Pointer& pointer);
@@ -80,13 +77,14 @@ private:
     Ref<SceneObject> mSelected;
     bool mSelecting = false;
 
-    // The draw order with each node's place and each item's bounds on the
-    // screen, checked against the nodes' layout before each hit test.
+    // The draw order with each node's place, and each item's bounds on the
+    // screen, made again before a hit test when the order or a transform
+    // changed since.
     mutable DrawOrder mOrder;
-    mutable std::vector<LayoutKey> mKeys;
-    mutable std::vector<Affine> mWorld;
-    mutable std::vector<Rect> mBounds;
-    mutable Vec2 mScreen;
+    mutable std::uint64_t mMoves = 0;
+    mutable std::vector<Affine> mWorld;  // local to screen, of each node
+    mutable std::vector<Rect> mRects;    // local, of each node
+    mutable std::vector<Rect> mBounds;   // on the screen, of each item
 };
 
 }  // namespace host::platform

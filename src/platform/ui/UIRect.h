@@ -11,6 +11,34 @@ class Canvas;
 class Engine;
 class SceneObject;
 
+// A layout value of a UI rectangle, read as the Vec2 it holds. Written
+// whole, it notes a move (Transform::Moves), so that what caches places, as
+// the event system's hit test does, knows to look again; its parts are
+// therefore read-only.
+class LayoutVec2 {
+public:
+    LayoutVec2(Vec2 value) : mValue(value) {}
+    LayoutVec2(const LayoutVec2& other) : mValue(other.mValue) {}
+    LayoutVec2& operator=(Vec2 value) {
+        mValue = value;
+        Transform::NoteMove();
+        return *this;
+    }
+    LayoutVec2& operator=(const LayoutVec2& other) { return *this = other.mValue; }
+    operator Vec2() const { return mValue; }
+
+private:
+    Vec2 mValue;
+
+public:
+    const float& x = mValue.x;
+    const float& y = mValue.y;
+};
+
+// Templates set and read it as a Vec2.
+template <>
+struct FieldTraits<LayoutVec2> : FieldTraits<Vec2> {};
+
 // The transform of a UI object: a rectangle placed by anchors within its
 // parent's rectangle. Anchors and pivot are fractions of the parent's and
 // the own rectangle; the anchored position is the pivot's offset from the
@@ -21,11 +49,11 @@ class UIRect : public Transform {
     HOST_OBJECT(UIRect, Transform)
 
 public:
-    Vec2 anchorMin{0.5f, 0.5f};
-    Vec2 anchorMax{0.5f, 0.5f};
-    Vec2 pivot{0.5f, 0.5f};
-    Vec2 anchoredPosition{};
-    Vec2 sizeDelta{100, 100};
+    LayoutVec2 anchorMin{Vec2{0.5f, 0.5f}};
+    LayoutVec2 anchorMax{Vec2{0.5f, 0.5f}};
+    LayoutVec2 pivot{Vec2{0.5f, 0.5f}};
+    LayoutVec2 anchoredPosition{Vec2{}};
+    LayoutVec2 sizeDelta{Vec2{100, 100}};
 
     // In local space: the pivot is at the origin.
     Rect GetRect() const;

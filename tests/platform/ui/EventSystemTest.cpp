@@ -15,6 +15,7 @@
 #include "platform/lua/TypeBuilder.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/CanvasGroup.h"
+#include "platform/ui/CanvasScaler.h"
 #include "platform/ui/EventHandlers.h"
 #include "platform/ui/EventSystem.h"
 #include "platform/ui/GraphicRaycaster.h"
@@ -169,9 +170,9 @@ TEST_F(EventSystemTest, HitsFrontToBackInDrawOrder) {
         Vec2 point;
         const char* hit;
     } cases[] = {
-        {{5, 5}, "Back"},       {{25, 25}, "Front"},     {{35, 35}, "Child"},   {{45, 45}, "Child"},
-        {{75, 75}, "TopBox"},   {{95, 95}, "RaisedBox"}, {{105, 105}, "RaisedBox"}, {{115, 115}, "Back"},
-        {{65, 15}, "KeptBox"},  {{130, 130}, "nothing"}, {{60, 55}, "TopBox"},
+        {{5, 5}, "Back"},      {{25, 25}, "Front"},     {{35, 35}, "Child"},       {{45, 45}, "Child"},
+        {{75, 75}, "TopBox"},  {{95, 95}, "RaisedBox"}, {{105, 105}, "RaisedBox"}, {{115, 115}, "Back"},
+        {{65, 15}, "KeptBox"}, {{130, 130}, "nothing"}, {{60, 55}, "TopBox"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.point.x << ", " << c.point.y);
@@ -190,6 +191,41 @@ TEST_F(EventSystemTest, HitsFrontToBackInDrawOrder) {
     EXPECT_EQ(Hit({35, 35}), "Back");
 }
 
+TEST_F(EventSystemTest, TheHitTestFollowsEveryChangeOfPlace) {
+    SceneObject& canvas = NewCanvas("Canvas", 0);
+    auto& scaler = *canvas.AddComponent<CanvasScaler>();
+    scaler.referenceResolution = {100, 100};  // 2 pixels a unit
+    SceneObject& panel = Box("Panel", canvas, {10, 10, 20, 20});
+    SceneObject& fill = Box("Fill", panel, {});
+    auto& fillRect = static_cast<UIRect&>(fill.GetTransform());
+    fillRect.anchorMax = {1, 1};  // stretched over the panel
+    auto& panelRect = static_cast<UIRect&>(panel.GetTransform());
+    EXPECT_EQ(Hit({50, 50}), "Fill");
+    EXPECT_EQ(Hit({70, 70}), "nothing");
+
+    auto follows = [&](const char* change, Vec2 hit, Vec2 miss) {
+        SCOPED_TRACE(change);
+        EXPECT_EQ(Hit(hit), "Fill");
+        EXPECT_EQ(Hit(miss), "nothing");
+    };
+    panelRect.sizeDelta = {40, 40};
+    follows("the parent grows", {90, 90}, {110, 110});
+    panelRect.anchoredPosition = {0, 0};
+    follows("the parent moves", {5, 5}, {90, 90});
+    panel.GetTransform().SetLocalScale({0.5f, 0.5f, 1});
+    follows("the parent scales", {35, 35}, {45, 45});
+    panel.GetTransform().SetLocalScale({1, 1, 1});
+    panel.GetTransform().SetLocalRotation(45);
+    follows("the parent turns, a diamond on its lower-left corner", {0, 60}, {60, 10});
+    panel.GetTransform().SetLocalRotation(0);
+    scaler.referenceResolution = {200, 200};
+    follows("the scaler changes", {35, 35}, {45, 45});
+    DeviceFacts facts;
+    facts.screenWidth = facts.screenHeight = 400;
+    Device::SetFacts(facts);
+    follows("the screen changes", {75, 75}, {85, 85});
+}
+
 TEST_F(EventSystemTest, SomeGraphicsTakeNoPointer) {
     SceneObject& canvas = NewCanvas("Canvas", 0);
     Box("Back", canvas, {0, 0, 100, 100});
@@ -200,8 +236,7 @@ TEST_F(EventSystemTest, SomeGraphicsTakeNoPointer) {
         {"raycasts off", [](SceneObject& f) { f.GetComponent<Image>()->raycastTarget = false; }},
         {"graphic disabled", [](SceneObject& f) { f.GetComponent<Image>()->SetEnabled(false); }},
         {"object inactive", [](SceneObject& f) { f.SetActive(false); }},
-        {"a group that does not block",
-         [](SceneObject& f) { f.AddComponent<CanvasGroup>()->blocksRaycasts = false; }},
+        {"a group that does not block", [](SceneObject& f) { f.AddComponent<CanvasGroup>()->blocksRaycasts = false; }},
         {"a group above that does not block",
          [](SceneObject& f) { f.Parent()->AddComponent<CanvasGroup>()->blocksRaycasts = false; }},
         {"destroyed this frame", [this](SceneObject& f) { engine.Destroy(f); }},
@@ -268,8 +303,8 @@ TEST_F(EventSystemTest, EventsGoToTheNearestHandlerAboveTheObjectHit) {
     Release({5, 5});
     Press({15, 15});
     Release({15, 15});
-    EXPECT_THAT(Heard(), ElementsAre("Row.down", "Row.up", "Row.click", "Row.click", "Row.down", "Row.up",
-                                     "Row.click", "Row.click"));
+    EXPECT_THAT(Heard(), ElementsAre("Row.down", "Row.up", "Row.click", "Row.click", "Row.down", "Row.up", "Row.click",
+                                     "Row.click"));
 
     // A disabled handler does not count: the next one up takes the event.
     for (auto* c : row.GetComponents<Listening>()) c->SetEnabled(false);
@@ -336,8 +371,8 @@ TEST_F(EventSystemTest, ADragEndsWithADropOnTheObjectUnderThePointer) {
     Move({50, 50});
     Move({115, 115});
     Release({115, 115});
-    EXPECT_THAT(Heard(), ElementsAre("Card.potential", "Card.begin", "Card.drag", "Card.drag", "Slot.drop",
-                                     "Card.end"));
+    EXPECT_THAT(Heard(),
+                ElementsAre("Card.potential", "Card.begin", "Card.drag", "Card.drag", "Slot.drop", "Card.end"));
     // Without a drag there is no drop.
     Press({120, 120});
     Release({120, 120});
@@ -441,8 +476,8 @@ TEST_F(EventSystemTest, KeysAndTextGoToTheSelection) {
     Push(TextInput{"a"});
     Press({160, 160});  // a press elsewhere deselects
     Push(TextInput{"b"});
-    EXPECT_THAT(Heard(), ElementsAre("Name.select", "Name.key Enter", "Name.text \xc3\xa9t\xc3\xa9",
-                                     "Name.deselect", "Mail.select", "Mail.text a", "Mail.deselect"));
+    EXPECT_THAT(Heard(), ElementsAre("Name.select", "Name.key Enter", "Name.text \xc3\xa9t\xc3\xa9", "Name.deselect",
+                                     "Mail.select", "Mail.text a", "Mail.deselect"));
     EXPECT_EQ(events.Selected(), nullptr);
     EXPECT_FALSE(events.TakesText());
 }

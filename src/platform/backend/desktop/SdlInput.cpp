@@ -68,18 +68,16 @@ void SdlInput::Translate(const SDL_Event& event, int windowWidth, int windowHeig
             int x = 0, y = 0;
             SDL_GetMouseState(&x, &y);
             const float flip = event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -1.0f : 1.0f;
-            input.Push(ScrollInput{
-                FromWindow(static_cast<float>(x), static_cast<float>(y), windowWidth, windowHeight),
-                {flip * static_cast<float>(event.wheel.x), flip * static_cast<float>(event.wheel.y)}});
+            input.Push(
+                ScrollInput{FromWindow(static_cast<float>(x), static_cast<float>(y), windowWidth, windowHeight),
+                            {flip * static_cast<float>(event.wheel.x), flip * static_cast<float>(event.wheel.y)}});
             return;
         }
         case SDL_FINGERDOWN:
         case SDL_FINGERMOTION:
         case SDL_FINGERUP: Finger(event.tfinger, input); return;
         case SDL_KEYDOWN:
-        case SDL_KEYUP:
-            input.Push(KeyInput{KeyOf(event.key.keysym.sym), event.type == SDL_KEYDOWN});
-            return;
+        case SDL_KEYUP: input.Push(KeyInput{KeyOf(event.key.keysym.sym), event.type == SDL_KEYDOWN}); return;
         case SDL_TEXTINPUT: input.Push(TextInput{event.text.text}); return;
         default: return;
     }

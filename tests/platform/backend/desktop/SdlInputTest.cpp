@@ -80,9 +80,8 @@ TEST_F(SdlInputTest, TheMouseIsPointerZeroInScreenPixelsWithYUp) {
     EXPECT_THAT(Translate({Mouse(SDL_MOUSEBUTTONDOWN, 0, 0), Mouse(SDL_MOUSEMOTION, 270, 480),
                            Mouse(SDL_MOUSEBUTTONUP, 540, 960), Mouse(SDL_MOUSEBUTTONDOWN, 10, 10, SDL_BUTTON_RIGHT),
                            Mouse(SDL_MOUSEBUTTONDOWN, 10, 10, SDL_BUTTON_MIDDLE)}),
-                ElementsAre("press 0 button 0 at 0,1920", "move 0 button 0 at 540,960",
-                            "release 0 button 0 at 1080,0", "press 0 button 1 at 20,1900",
-                            "press 0 button 2 at 20,1900"));
+                ElementsAre("press 0 button 0 at 0,1920", "move 0 button 0 at 540,960", "release 0 button 0 at 1080,0",
+                            "press 0 button 1 at 20,1900", "press 0 button 2 at 20,1900"));
     // Extra buttons, and SDL's mouse copies of touches, are left out.
     EXPECT_THAT(Translate({Mouse(SDL_MOUSEBUTTONDOWN, 10, 10, SDL_BUTTON_X1),
                            Mouse(SDL_MOUSEBUTTONDOWN, 10, 10, SDL_BUTTON_LEFT, SDL_TOUCH_MOUSEID),
@@ -94,9 +93,8 @@ TEST_F(SdlInputTest, EachFingerTakesTheLowestFreeNumberFromOne) {
     EXPECT_THAT(Translate({Finger(SDL_FINGERDOWN, 70, 0.5f, 0.25f), Finger(SDL_FINGERDOWN, 71, 0, 1),
                            Finger(SDL_FINGERUP, 70, 0.5f, 0.25f), Finger(SDL_FINGERDOWN, 72, 1, 0),
                            Finger(SDL_FINGERMOTION, 71, 0.25f, 0.5f), Finger(SDL_FINGERMOTION, 99, 0.25f, 0.5f)}),
-                ElementsAre("press 1 button 0 at 540,1440", "press 2 button 0 at 0,0",
-                            "release 1 button 0 at 540,1440", "press 1 button 0 at 1080,1920",
-                            "move 2 button 0 at 270,960"));
+                ElementsAre("press 1 button 0 at 540,1440", "press 2 button 0 at 0,0", "release 1 button 0 at 540,1440",
+                            "press 1 button 0 at 1080,1920", "move 2 button 0 at 270,960"));
 }
 
 TEST_F(SdlInputTest, KeysTextAndTheWheel) {
