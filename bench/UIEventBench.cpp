@@ -81,7 +81,7 @@ struct UIScene {
             rect.sizeDelta = {30, 20};
             rect.anchoredPosition = {static_cast<float>(i % 20) * 34 - 323, 0};
             if (i % 10 == 9)
-                tile.AddComponent<Text>()->text = "7";
+                tile.AddComponent<Text>();
             else
                 tile.AddComponent<Image>();
         }

@@ -241,15 +241,19 @@ void EventSystem::RefreshLayout() const {
     const auto& nodes = mOrder.Nodes();
     bool changed = mOrder.Refresh(mEngine) || mMoves != Transform::Moves();
     // The sorting canvases' places also follow the screen and their scalers.
-    for (size_t i = 0; i < nodes.size() && !changed; ++i)
-        changed = nodes[i].parent < 0 && (nodes[i].transform->LocalToWorld() != mWorld[i] ||
-                                          (nodes[i].rect && nodes[i].rect->GetRect() != mRects[i]));
+    for (size_t i = 0; i < mSortingNodes.size() && !changed; ++i) {
+        const DrawOrder::Node& node = nodes[mSortingNodes[i]];
+        changed = node.transform->LocalToWorld() != mWorld[mSortingNodes[i]] ||
+                  (node.rect && node.rect->GetRect() != mRects[mSortingNodes[i]]);
+    }
     if (!changed) return;
     mMoves = Transform::Moves();
     mWorld.resize(nodes.size());
     mRects.resize(nodes.size());
+    mSortingNodes.clear();
     for (size_t i = 0; i < nodes.size(); ++i) {
         const DrawOrder::Node& node = nodes[i];
+        if (node.parent < 0) mSortingNodes.push_back(i);
         mWorld[i] = node.parent < 0 ? node.transform->LocalToWorld()
                                     : mWorld[static_cast<size_t>(node.parent)] * node.transform->LocalToParent();
         mRects[i] = node.rect ? node.rect->GetRect() : Rect{};
