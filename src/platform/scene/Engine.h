@@ -144,8 +144,9 @@ public:
     bool Guarded(const Component& c, const char* what, F&& f);
     // Changes whenever an object comes or goes, moves in the hierarchy or
     // changes activity, and whenever a component starts or stops being live:
-    // what caches of the scene's shape compare.
-    std::uint64_t HierarchyRevision() const { return mHierarchyRevision; }
+    // what caches of the scene's shape compare. One count for all engines,
+    // so that a cache never takes a new engine's objects for an old one's.
+    static std::uint64_t HierarchyRevision() { return sHierarchyRevision; }
 
 private:
     friend class SceneObject;
@@ -212,7 +213,7 @@ private:
     std::vector<std::unique_ptr<TaskState>> mTasks;
     std::vector<std::unique_ptr<InvokeEntry>> mInvokes;
     std::uint64_t mLastId = 0;
-    std::uint64_t mHierarchyRevision = 0;
+    static inline std::uint64_t sHierarchyRevision = 0;
     TweenRunner mTweens;
     struct {
         std::string text;

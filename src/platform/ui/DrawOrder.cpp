@@ -21,7 +21,7 @@ bool SortsAlone(const Canvas& canvas) { return canvas.overrideSorting || canvas.
 
 bool DrawOrder::Refresh(const Engine& engine) {
     const bool same =
-        mBuilt && mRevision == engine.HierarchyRevision() &&
+        mBuilt && mRevision == Engine::HierarchyRevision() &&
         std::all_of(mCanvases.begin(), mCanvases.end(), [](const CanvasState& s) {
             return s.canvas->sortingOrder == s.sortingOrder && s.canvas->overrideSorting == s.overrideSorting;
         });
@@ -31,7 +31,7 @@ bool DrawOrder::Refresh(const Engine& engine) {
 }
 
 void DrawOrder::Build(const Engine& engine) {
-    mRevision = engine.HierarchyRevision();
+    mRevision = Engine::HierarchyRevision();
     mBuilt = true;
     mCanvases.clear();
     mNodes.clear();

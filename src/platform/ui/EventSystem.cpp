@@ -78,7 +78,7 @@ void EventSystem::Handle(const PointerInput& input) {
     PointerEventData& data = *pointer.data;
     data.delta = input.phase == PointerInput::Phase::Press ? Vec2{} : input.position - data.position;
     data.position = input.position;
-    data.button = input.button;
+    if (input.phase == PointerInput::Phase::Press) data.button = input.button;  // kept until the release
     SceneObject* hit = Raycast(input.position);
     data.pointerEnter = hit;
     switch (input.phase) {
@@ -121,8 +121,8 @@ void EventSystem::Press(Pointer& pointer, int id, SceneObject* hit) {
 
 void EventSystem::Move(Pointer& pointer) {
     PointerEventData& data = *pointer.data;
-    SceneObject* drag = data.pointerDrag.Get();
-    if (!drag || pointer.data->pointerId != mPrimary) return;
+    SceneObject* drag = data.pointerDrag.Get();  // only the primary pointer has one
+    if (!drag) return;
     if (!data.dragging) {
         const Vec2 moved = data.position - data.pressPosition;
         if (data.useDragThreshold && std::hypot(moved.x, moved.y) < dragThreshold) return;
