@@ -68,22 +68,27 @@ void EventSystem::Send(SceneObject* object, const char* event, Call call) {
 
 // ---- pointers --------------------------------------------------------------
 
-void EventSystem::Handle(const PointerInput& input) {
-    Pointer& pointer = mPointers[input.pointerId];
+EventSystem::Pointer& EventSystem::PointerAt(int id, Vec2 position) {
+    Pointer& pointer = mPointers[id];
     if (!pointer.data) {
         pointer.data = std::make_unique<PointerEventData>();
-        pointer.data->pointerId = input.pointerId;
-        pointer.data->position = input.position;
+        pointer.data->pointerId = id;
+        pointer.data->position = position;
     }
     PointerEventData& data = *pointer.data;
-    data.delta = input.phase == PointerInput::Phase::Press ? Vec2{} : input.position - data.position;
-    data.position = input.position;
-    if (input.phase == PointerInput::Phase::Press) data.button = input.button;  // kept until the release
-    SceneObject* hit = Raycast(input.position);
-    data.pointerEnter = hit;
+    data.delta = position - data.position;
+    data.position = position;
+    data.pointerEnter = Raycast(position);
+    return pointer;
+}
+
+void EventSystem::Handle(const PointerInput& input) {
+    Pointer& pointer = PointerAt(input.pointerId, input.position);
+    SceneObject* hit = pointer.data->pointerEnter.Get();
     switch (input.phase) {
         case PointerInput::Phase::Press:
             if (pointer.down) Release(pointer, hit);  // its release was lost: end that press first
+            pointer.data->button = input.button;      // kept until the release
             Press(pointer, input.pointerId, hit);
             break;
         case PointerInput::Phase::Move:
@@ -100,6 +105,7 @@ void EventSystem::Press(Pointer& pointer, int id, SceneObject* hit) {
     const bool othersDown = mPrimary >= 0 && mPrimary != id && mPointers[mPrimary].down;
     if (!othersDown) mPrimary = id;
     pointer.down = true;
+    data.delta = {};
     data.pressPosition = data.position;
     data.dragging = false;
     data.useDragThreshold = true;
@@ -160,16 +166,10 @@ void EventSystem::Release(Pointer& pointer, SceneObject* hit) {
 }
 
 void EventSystem::Handle(const ScrollInput& input) {
-    // The wheel is the mouse's.
-    Pointer& mouse = mPointers[0];
-    if (!mouse.data) mouse.data = std::make_unique<PointerEventData>();
-    PointerEventData& data = *mouse.data;
-    data.delta = input.position - data.position;
-    data.position = input.position;
-    SceneObject* hit = Raycast(input.position);
-    data.pointerEnter = hit;
+    PointerEventData& data = *PointerAt(0, input.position).data;  // the wheel is the mouse's
     data.scrollDelta = input.delta;
-    Send<IScrollHandler>(HandlerOf<IScrollHandler>(hit), "OnScroll", [&](auto& h) { h.OnScroll(data); });
+    Send<IScrollHandler>(HandlerOf<IScrollHandler>(data.pointerEnter.Get()), "OnScroll",
+                         [&](auto& h) { h.OnScroll(data); });
     data.scrollDelta = {};
 }
 

@@ -56,6 +56,8 @@ private:
         Ref<SceneObject> pressHit;     // the object hit at the press, until the press ends
         Ref<SceneObject> clickTarget;  // the click handler of the press, until it is no longer due
     };
+    // The pointer's record, moved to a position, with the object under it there.
+    Pointer& PointerAt(int id, Vec2 position);
     void Handle(const PointerInput& input);
     void Press(Pointer& pointer, int id, SceneObject* hit);
     void Move(Pointer& pointer);
