@@ -84,9 +84,9 @@ private:
     // changed since.
     mutable DrawOrder mOrder;
     mutable std::uint64_t mMoves = 0;
-    mutable std::vector<Affine> mWorld;  // local to screen, of each node
-    mutable std::vector<Rect> mRects;    // local, of each node
-    mutable std::vector<Rect> mBounds;   // on the screen, of each item
+    mutable std::vector<Affine> mWorld;         // local to screen, of each node
+    mutable std::vector<Rect> mRects;           // local, of each node
+    mutable std::vector<Rect> mBounds;          // on the screen, of each item
     mutable std::vector<size_t> mSortingNodes;  // the nodes of the sorting canvases
 };
 
