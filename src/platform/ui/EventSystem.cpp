@@ -215,8 +215,9 @@ void EventSystem::Handle(const TextInput& input) {
 SceneObject* EventSystem::Raycast(Vec2 screenPosition) const {
     RefreshLayout();
     const auto& items = mOrder.Items();
+    const Rect* bounds = mBounds.data();  // kept in a register across the scan, not read again per element
     for (size_t i = items.size(); i-- > 0;)
-        if (Inside(mBounds[i], screenPosition) && Accepts(items[i], screenPosition)) return &items[i].graphic->Owner();
+        if (Inside(bounds[i], screenPosition) && Accepts(items[i], screenPosition)) return &items[i].graphic->Owner();
     return nullptr;
 }
 
