@@ -20,6 +20,7 @@
 
 #include "app/ConsoleProgress.h"
 #include "app/ErrorPanel.h"
+#include "app/InputReplay.h"
 #include "boot/GameManager.h"
 #include "core/AppFacade.h"
 #include "core/Mediator.h"
@@ -29,9 +30,11 @@
 #include "platform/io/PackageReader.h"
 #include "platform/lua/ScriptApiReference.h"
 #include "platform/scene/Engine.h"
+#include "platform/scene/Input.h"
 #include "platform/scene/SceneObject.h"
 #include "platform/templates/SceneDump.h"
 #include "platform/templates/TemplateLibrary.h"
+#include "platform/ui/EventSystem.h"
 
 // The back end this executable was built with (HOST_BACKEND).
 #if defined(HOST_BACKEND_desktop)
@@ -64,6 +67,7 @@ struct Options {
     std::optional<double> screenshotDelay;
     bool printApi = false;
     bool strict = false;
+    std::string input;
 };
 
 constexpr const char* kDefaultFont = "fonts/DejaVuSans.ttf";
@@ -173,7 +177,7 @@ void SetUpLog(const Options& o) {
     }
 }
 
-void Run(Engine& engine, const Options& o, Screen* screen, host::ErrorPanel* errors) {
+void Run(Engine& engine, const Options& o, Screen* screen, host::ErrorPanel* errors, host::InputReplay* replay) {
     using Clock = std::chrono::steady_clock;
     long frames = 0;
     double elapsed = 0;
@@ -184,8 +188,8 @@ void Run(Engine& engine, const Options& o, Screen* screen, host::ErrorPanel* err
         host::AppFacade::Instance().RegisterMediator(
             std::make_unique<StartupHook>([&] { shotAt = engine.Time().unscaledTime + *o.screenshotDelay; }));
     auto finished = [&] {
-        return gStop || engine.QuitRequested() || (screen && screen->Closed()) || (o.frames && frames >= *o.frames) ||
-               (o.seconds && elapsed + 1e-9 >= *o.seconds);
+        return gStop || engine.QuitRequested() || (screen && screen->HandleEvents(engine)) ||
+               (o.frames && frames >= *o.frames) || (o.seconds && elapsed + 1e-9 >= *o.seconds);
     };
     while (!finished()) {
         double dt = o.frameTime;
@@ -203,6 +207,7 @@ void Run(Engine& engine, const Options& o, Screen* screen, host::ErrorPanel* err
         if (gRestart.exchange(false))
             if (auto* game = host::AppFacade::Instance().GetManager<host::GameManager>()) game->ExitGame();
         if (errors) errors->Show(engine);
+        if (replay) replay->PushDue(engine.Time().frameCount + 1, engine.Time().unscaledTime + dt, Input::Of(engine));
         engine.RunFrame(dt);
         elapsed += dt;
         ++frames;
@@ -245,6 +250,7 @@ int main(int argc, char** argv) {
     app.add_option("--log-level", o.logLevel, "lowest level logged: info, warning or error")->capture_default_str();
     app.add_option("--log-file", o.logFile, "also append the log to this file");
     app.add_flag("--print-tree", o.printTree, "print the object tree when the run ends");
+    app.add_option("--input", o.input, "replay the pointer and key input of this JSON file (see README.md)");
     app.add_flag("--print-api", o.printApi, "print the script API reference (Markdown) and exit");
     app.add_flag("--strict", o.strict,
                  "end the run with status 1 at the first error: a script error, a refused template, a stopped boot");
@@ -266,6 +272,14 @@ int main(int argc, char** argv) {
     }
 
     if (!std::filesystem::is_directory(o.package)) Fail("package directory not found: " + o.package);
+    std::optional<host::InputReplay> replay;
+    if (!o.input.empty()) {
+        try {
+            replay = host::InputReplay::Load(o.input);
+        } catch (const std::exception& e) {
+            Fail(e.what());
+        }
+    }
     Device::SetFacts(Facts(o));
     std::error_code error;
     std::filesystem::create_directories(o.data, error);
@@ -293,11 +307,12 @@ int main(int argc, char** argv) {
     if (!o.screenshot.empty() && !screen) Fail("this build draws no frames, so it cannot write --screenshot");
 
     Engine engine(package);
+    EventSystem::Of(engine);  // the UI takes input from the first frame
     host::AppFacade::Instance().RegisterMediator(std::make_unique<host::ConsoleProgress>());
     if (screen) engine.render.Subscribe([&] { screen->Draw(engine); });
     if (!TemplateLibrary::Of(engine).LoadScene(0)) return 1;
     CheckPackage(*package, engine);
-    Run(engine, o, screen.get(), o.strict ? nullptr : errorPanel.get());
+    Run(engine, o, screen.get(), o.strict ? nullptr : errorPanel.get(), replay ? &*replay : nullptr);
     Log::RemoveSink(errorPanel);
     if (o.printTree) std::fputs(SceneDump::Tree(engine).c_str(), stdout);
     engine.Shutdown();

@@ -1,5 +1,5 @@
 // gamehost as a process, booting against a content server on 127.0.0.1: the
-// virtual clock that waits for the network, and --strict.
+// virtual clock that waits for the network, --strict and --input.
 #include <sys/wait.h>
 
 #include <chrono>
@@ -146,6 +146,77 @@ TEST_F(HostRun, CountsAndTimesOfZeroOrLessAreRefusedInOneShortLine) {
         const std::string name = option.substr(0, option.find(' ')), value = option.substr(option.find(' ') + 1);
         EXPECT_EQ(run.output, "gamehost: " + name + ": must be above 0, got " + value + " (see --help)\n");
     }
+}
+
+TEST_F(HostRun, AReplayedInputFileClicksAScriptsButton) {
+    // A button in the middle of the screen: 1080 x 1920 pixels for 720 x 1280 units.
+    Scripts({{"main.lua", R"(
+        function main()
+            local button = SceneObject.NewUI("Button", LuaHelper.GetLayerManager().UIModule)
+            button.transform.sizeDelta = {x = 200, y = 100}
+            button:AddComponent("Image")
+            LuaListener.Get(button, "ok").onClick = function(go, data, event)
+                print(string.format("clicked %s %s at %d,%d from %d,%d", go.name, data, event.position.x,
+                                    event.position.y, event.pressPosition.x, event.pressPosition.y))
+            end
+        end)"}});
+    std::ofstream(dir.path() + "/input.json") << R"([
+        // Beside the button, then on it: one click.
+        {"frame": 100, "press": [200, 200]},
+        {"frame": 101, "release": [200, 200]},
+        {"time": 1.75, "press": [500, 950]},
+        {"time": 1.75, "move": [520, 960]},
+        {"frame": 110, "release": [530, 970]}
+    ])";
+    const auto run = Run("--frames 120 --strict --input " + dir.path() + "/input.json");
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_THAT(run.output, HasSubstr("clicked Button ok at 530,970 from 500,950"));
+    const auto first = run.output.find("clicked");
+    EXPECT_EQ(run.output.find("clicked", first + 1), std::string::npos) << run.output;
+}
+
+TEST_F(HostRun, AMalformedInputFileIsRefusedAtStartInOneLine) {
+    const struct {
+        const char* file;
+        std::string reason;
+    } cases[] = {
+        {R"([{"frame": 1, )",
+         "parse error at line 1, column 15: syntax error while parsing object key - "
+         "unexpected end of input; expected string literal"},
+        {R"({"frame": 1})", "the file must be an array of entries"},
+        {R"([1])", "entry 1: an entry must be an object"},
+        {R"([{"frame": 1, "key": "Enter"}, {"press": [1, 2]}])",
+         "entry 2: an entry needs either \"frame\" or \"time\""},
+        {R"([{"frame": 1, "time": 2, "key": "Enter"}])", "entry 1: an entry needs either \"frame\" or \"time\""},
+        {R"([{"frame": 0, "key": "Enter"}])", "entry 1: \"frame\" must be a whole number from 1"},
+        {R"([{"frame": 1.5, "key": "Enter"}])", "entry 1: \"frame\" must be a whole number from 1"},
+        {R"([{"time": -1, "key": "Enter"}])", "entry 1: \"time\" must be seconds from 0"},
+        {R"([{"frame": 5, "key": "Enter"}, {"frame": 3, "key": "Enter"}])",
+         "entry 2: its frame comes before an earlier entry's"},
+        {R"([{"frame": 1}])", "entry 1: an entry needs one of \"press\", \"move\", \"release\", \"text\" or \"key\""},
+        {R"([{"frame": 1, "press": [1, 2], "release": [1, 2]}])",
+         "entry 1: an entry needs one of \"press\", \"move\", \"release\", \"text\" or \"key\""},
+        {R"([{"frame": 1, "press": [1]}])", "entry 1: \"press\" must be a position [x, y] in screen pixels"},
+        {R"([{"frame": 1, "move": ["1", 2]}])", "entry 1: \"move\" must be a position [x, y] in screen pixels"},
+        {R"([{"frame": 1, "press": [1, 2], "button": 3}])", "entry 1: \"button\" must be a whole number from 0 to 2"},
+        {R"([{"frame": 1, "text": "a", "pointer": 1}])",
+         "entry 1: \"pointer\" and \"button\" go with \"press\", \"move\" and \"release\""},
+        {R"([{"frame": 1, "text": 5}])", "entry 1: \"text\" must be a string"},
+        {R"([{"frame": 1, "key": "Space"}])",
+         "entry 1: \"key\" must be one of Backspace, Delete, Left, Right, Home, End, Enter, Escape, Tab"},
+        {R"([{"frame": 1, "key": "Enter", "at": 3}])", "entry 1: unknown field \"at\""},
+    };
+    const std::string file = dir.path() + "/input.json";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        std::ofstream(file) << c.file;
+        const auto run = Run("--frames 1 --input " + file);
+        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(run.output, "gamehost: --input " + file + ": " + c.reason + "\n");
+    }
+    const auto missing = Run("--frames 1 --input " + dir.path() + "/none.json");
+    EXPECT_EQ(missing.status, 1);
+    EXPECT_EQ(missing.output, "gamehost: --input " + dir.path() + "/none.json: cannot read the file\n");
 }
 
 }  // namespace

@@ -21,8 +21,9 @@ public:
     virtual ~Screen() = default;
     // Draws the frame as it stands and shows it.
     virtual void Draw(const Engine& engine) = 0;
-    // True once the window was closed; handles its pending events.
-    virtual bool Closed() = 0;
+    // Handles the window's pending events, the player's input becoming the
+    // engine's input records; true once the window was closed.
+    virtual bool HandleEvents(Engine& engine) = 0;
     // Writes the last frame drawn as a PNG; false, with a log line, when it
     // cannot.
     virtual bool SavePng(const std::string& file) const = 0;

@@ -81,6 +81,7 @@ struct Affine {
         const float ia = d / det, ib = -b / det, ic = -c / det, id = a / det;
         return {ia, ib, ic, id, -(ia * tx + ic * ty), -(ib * tx + id * ty), 1 / sz, -tz / sz};
     }
+    friend constexpr bool operator==(const Affine&, const Affine&) = default;
 };
 
 }  // namespace host::platform

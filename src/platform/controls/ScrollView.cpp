@@ -142,7 +142,7 @@ void ScrollView::SetNormalizedPosition(float value, int axis) {
     const float targetMin = Along(mBounds.view.min(), axis) - value * hidden;
     const float move = targetMin - Along(mBounds.content.min(), axis);
     if (std::abs(move) <= 0.01f) return;
-    Along(box->anchoredPosition, axis) += move;
+    SetAlong(box->anchoredPosition, axis, Along(box->anchoredPosition, axis) + move);
     Along(mVelocity, axis) = 0;
     UpdateBounds();
 }

@@ -65,13 +65,13 @@ void Slider::UpdateVisuals() {
     const int axis = Axis();
     const float t = NormalizedValue();
     if (UIRect* fill = fillRect.Get()) {
-        Along(fill->anchorMin, axis) = Reversed() ? 1 - t : 0;
-        Along(fill->anchorMax, axis) = Reversed() ? 1 : t;
+        SetAlong(fill->anchorMin, axis, Reversed() ? 1 - t : 0);
+        SetAlong(fill->anchorMax, axis, Reversed() ? 1 : t);
     }
     if (UIRect* handle = handleRect.Get()) {
         const float at = Reversed() ? 1 - t : t;
-        Along(handle->anchorMin, axis) = at;
-        Along(handle->anchorMax, axis) = at;
+        SetAlong(handle->anchorMin, axis, at);
+        SetAlong(handle->anchorMax, axis, at);
     }
 }
 

@@ -36,6 +36,8 @@ public:
     bool Enabled() const { return mEnabled; }
     void SetEnabled(bool enabled);
     bool IsActiveAndEnabled() const { return mLive; }
+    // Destroyed, to go at the end of the frame.
+    bool IsDestroyQueued() const { return mDestroyQueued; }
 
     // Frame tasks and repeating calls end with the component.
     TaskHandle StartTask(Task task);

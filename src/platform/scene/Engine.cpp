@@ -180,6 +180,7 @@ void Engine::Activate(Component& c) {
     }
     if (!c.mEnabled || c.mLive || !c.mOwner->mActiveInHierarchy) return;
     c.mLive = true;
+    ++sHierarchyRevision;
     Guarded(c, "OnEnable", [&] { c.OnEnable(); });
     if (!c.mLive) return;
     if (c.mStarted) {
@@ -193,6 +194,7 @@ void Engine::Activate(Component& c) {
 void Engine::Deactivate(Component& c) {
     if (!c.mLive) return;
     c.mLive = false;
+    ++sHierarchyRevision;
     Unlist(c);
     Guarded(c, "OnDisable", [&] { c.OnDisable(); });
 }

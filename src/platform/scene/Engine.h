@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -142,9 +143,14 @@ public:
     InvokeHandle AddInvoke(Component& owner, std::function<void()> call, double delay, double interval);
     void CancelInvoke(InvokeHandle handle);
     void OnEnabledChanged(Component& component);
-    // Runs a hook or call of c; what it throws is logged.
+    // Runs a hook or call of c; what it throws is logged. False when it threw.
     template <class F>
-    void Guarded(const Component& c, const char* what, F&& f);
+    bool Guarded(const Component& c, const char* what, F&& f);
+    // Changes whenever an object comes or goes, moves in the hierarchy or
+    // changes activity, and whenever a component starts or stops being live:
+    // what caches of the scene's shape compare. One count for all engines,
+    // so that a cache never takes a new engine's objects for an old one's.
+    static std::uint64_t HierarchyRevision() { return sHierarchyRevision; }
 
 private:
     friend class SceneObject;
@@ -211,6 +217,7 @@ private:
     std::vector<std::unique_ptr<TaskState>> mTasks;
     std::vector<std::unique_ptr<InvokeEntry>> mInvokes;
     std::uint64_t mLastId = 0;
+    static inline std::uint64_t sHierarchyRevision = 0;
     TweenRunner mTweens;
     struct {
         std::string text;
@@ -222,16 +229,19 @@ private:
 };
 
 template <class F>
-void Engine::Guarded(const Component& c, const char* what, F&& f) {
+bool Engine::Guarded(const Component& c, const char* what, F&& f) {
     ++mCallDepth;
+    bool ran = false;
     try {
         f();
+        ran = true;
     } catch (const std::exception& e) {
         ReportError(std::string(what) + " of " + c.Type().name + " on " + c.Owner().Path() + ": " + e.what());
     } catch (...) {
         ReportError(std::string(what) + " of " + c.Type().name + " on " + c.Owner().Path() + " failed");
     }
     --mCallDepth;
+    return ran;
 }
 
 template <class S>

@@ -97,6 +97,7 @@ void SceneObject::SetParent(SceneObject* parent) {
         parent->Attach(std::move(self), static_cast<int>(parent->mChildren.size()));
     else
         mEngine.AttachRoot(std::move(self));
+    ++Engine::sHierarchyRevision;
     RefreshActive();
 }
 
@@ -152,6 +153,7 @@ void SceneObject::SetSiblingIndex(int index) {
     auto self = std::move(siblings[static_cast<size_t>(from)]);
     siblings.erase(siblings.begin() + from);
     siblings.insert(siblings.begin() + to, std::move(self));
+    ++Engine::sHierarchyRevision;
 }
 
 std::string SceneObject::Path() const {

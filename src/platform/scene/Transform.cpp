@@ -69,7 +69,7 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
     const Vec3 parentScale = parent ? parent->LossyScale() : Vec3{1, 1, 1};
     mLocalRotation = rotation - (parent ? parent->Rotation() : 0.0f);
     mLocalScale = {scale.x / parentScale.x, scale.y / parentScale.y, scale.z / parentScale.z};
-    SetPosition(position);
+    SetPosition(position);  // notes the move
 }
 
 int Transform::ChildCount() const { return static_cast<int>(Owner().Children().size()); }

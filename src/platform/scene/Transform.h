@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string_view>
 
 #include "platform/base/Math.h"
@@ -14,11 +15,26 @@ class Transform : public Component {
 
 public:
     virtual Vec3 LocalPosition() const { return mLocalPosition; }
-    virtual void SetLocalPosition(Vec3 position) { mLocalPosition = position; }
+    virtual void SetLocalPosition(Vec3 position) {
+        mLocalPosition = position;
+        NoteMove();
+    }
     virtual Vec3 LocalScale() const { return mLocalScale; }
-    void SetLocalScale(Vec3 scale) { mLocalScale = scale; }
+    void SetLocalScale(Vec3 scale) {
+        mLocalScale = scale;
+        NoteMove();
+    }
     float LocalRotation() const { return mLocalRotation; }  // degrees about z
-    void SetLocalRotation(float degrees) { mLocalRotation = degrees; }
+    void SetLocalRotation(float degrees) {
+        mLocalRotation = degrees;
+        NoteMove();
+    }
+
+    // Counts the changes of every transform's local values, the layout of UI
+    // rectangles included: caches of places compare it to know when to look
+    // again. Main thread only.
+    static std::uint64_t Moves() { return sMoves; }
+    static void NoteMove() { ++sMoves; }
 
     Affine LocalToParent() const;
     Affine LocalToWorld() const;
@@ -42,6 +58,7 @@ private:
     Vec3 mLocalPosition{};
     Vec3 mLocalScale{1, 1, 1};
     float mLocalRotation = 0;
+    static inline std::uint64_t sMoves = 0;
 };
 
 }  // namespace host::platform

@@ -1,6 +1,8 @@
 #include "platform/ui/PointerEventData.h"
 
 #include "platform/lua/TypeBuilder.h"
+#include "platform/scene/Camera.h"
+#include "platform/scene/SceneObject.h"
 
 namespace host::platform {
 
@@ -12,7 +14,11 @@ HOST_DESCRIBE(PointerEventData) {
         .Field("delta", &PointerEventData::delta)
         .Field("scrollDelta", &PointerEventData::scrollDelta)
         .Field("dragging", &PointerEventData::dragging)
-        .Field("useDragThreshold", &PointerEventData::useDragThreshold);
+        .Field("useDragThreshold", &PointerEventData::useDragThreshold)
+        .Field("pointerEnter", &PointerEventData::pointerEnter)
+        .Field("pointerPress", &PointerEventData::pointerPress)
+        .Field("pointerDrag", &PointerEventData::pointerDrag)
+        .Field("enterEventCamera", &PointerEventData::enterEventCamera);
 }
 
 }  // namespace host::platform

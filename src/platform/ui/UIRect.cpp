@@ -18,6 +18,12 @@ SceneObject* NewUIObject(std::string name, Transform* parent) {
 
 }  // namespace
 
+// Scripts see the layout values as vectors.
+namespace lua {
+template <>
+struct Stack<LayoutVec2> : Stack<Vec2> {};
+}  // namespace lua
+
 // Scripts make UI objects where they make the others.
 HOST_EXTEND(SceneObject, UI) { type.Static<&NewUIObject>("NewUI"); }
 
@@ -55,7 +61,7 @@ Rect UIRect::GetRect() const {
         size = canvas->Size();
     } else {
         const Rect parent = ParentRect();
-        size = Vec2::Scale(parent.size(), anchorMax - anchorMin) + sizeDelta;
+        size = Vec2::Scale(parent.size(), Vec2(anchorMax) - anchorMin) + sizeDelta;
     }
     return {-pivot.x * size.x, -pivot.y * size.y, size.x, size.y};
 }
@@ -77,7 +83,7 @@ Vec3 UIRect::LocalPosition() const {
 
 void UIRect::SetLocalPosition(Vec3 position) {
     if (RootCanvas()) return;
-    anchoredPosition = position.xy() - AnchorReference();
+    anchoredPosition = position.xy() - AnchorReference();  // notes the move
     mLocalZ = position.z;
 }
 
@@ -89,20 +95,20 @@ Vec3 UIRect::LocalScale() const {
     return Transform::LocalScale();
 }
 
-Vec2 UIRect::OffsetMin() const { return anchoredPosition - Vec2::Scale(sizeDelta, pivot); }
+Vec2 UIRect::OffsetMin() const { return Vec2(anchoredPosition) - Vec2::Scale(sizeDelta, pivot); }
 
 void UIRect::SetOffsetMin(Vec2 value) {
     const Vec2 change = value - OffsetMin();
-    sizeDelta = sizeDelta - change;
-    anchoredPosition = anchoredPosition + Vec2::Scale(change, Vec2{1, 1} - pivot);
+    sizeDelta = Vec2(sizeDelta) - change;
+    anchoredPosition = Vec2(anchoredPosition) + Vec2::Scale(change, Vec2{1, 1} - pivot);
 }
 
-Vec2 UIRect::OffsetMax() const { return anchoredPosition + Vec2::Scale(sizeDelta, Vec2{1, 1} - pivot); }
+Vec2 UIRect::OffsetMax() const { return Vec2(anchoredPosition) + Vec2::Scale(sizeDelta, Vec2{1, 1} - pivot); }
 
 void UIRect::SetOffsetMax(Vec2 value) {
     const Vec2 change = value - OffsetMax();
-    sizeDelta = sizeDelta + change;
-    anchoredPosition = anchoredPosition + Vec2::Scale(change, pivot);
+    sizeDelta = Vec2(sizeDelta) + change;
+    anchoredPosition = Vec2(anchoredPosition) + Vec2::Scale(change, pivot);
 }
 
 std::array<Vec3, 4> UIRect::LocalCorners() const {

@@ -12,6 +12,55 @@ class Canvas;
 class Engine;
 class SceneObject;
 
+// A layout value of a UI rectangle, read as the Vec2 it holds. Every write,
+// of the whole or of x or y alone, notes a move (Transform::Moves), so that
+// what caches places, as the event system's hit test does, knows to look
+// again.
+class LayoutVec2 {
+public:
+    // One coordinate of its value, read and written as a float.
+    template <float Vec2::*Part>
+    class Axis {
+    public:
+        explicit Axis(LayoutVec2& owner) : mOwner(owner) {}
+        Axis(const Axis&) = default;
+        Axis& operator=(const Axis& other) { return *this = static_cast<float>(other); }
+        Axis& operator=(float value) {
+            mOwner.mValue.*Part = value;
+            Transform::NoteMove();
+            return *this;
+        }
+        Axis& operator+=(float delta) { return *this = *this + delta; }
+        Axis& operator-=(float delta) { return *this = *this - delta; }
+        operator float() const { return mOwner.mValue.*Part; }
+
+    private:
+        LayoutVec2& mOwner;
+    };
+
+    LayoutVec2(Vec2 value) : mValue(value) {}
+    // The parts belong to this value, not to the one copied.
+    LayoutVec2(const LayoutVec2& other) : mValue(other.mValue) {}
+    LayoutVec2& operator=(Vec2 value) {
+        mValue = value;
+        Transform::NoteMove();
+        return *this;
+    }
+    LayoutVec2& operator=(const LayoutVec2& other) { return *this = other.mValue; }
+    operator Vec2() const { return mValue; }
+
+private:
+    Vec2 mValue;
+
+public:
+    Axis<&Vec2::x> x{*this};
+    Axis<&Vec2::y> y{*this};
+};
+
+// Templates set and read it as a Vec2.
+template <>
+struct FieldTraits<LayoutVec2> : FieldTraits<Vec2> {};
+
 // The transform of a UI object: a rectangle placed by anchors within its
 // parent's rectangle. Anchors and pivot are fractions of the parent's and
 // the own rectangle; the anchored position is the pivot's offset from the
@@ -22,11 +71,11 @@ class UIRect : public Transform {
     HOST_OBJECT(UIRect, Transform)
 
 public:
-    Vec2 anchorMin{0.5f, 0.5f};
-    Vec2 anchorMax{0.5f, 0.5f};
-    Vec2 pivot{0.5f, 0.5f};
-    Vec2 anchoredPosition{};
-    Vec2 sizeDelta{100, 100};
+    LayoutVec2 anchorMin{Vec2{0.5f, 0.5f}};
+    LayoutVec2 anchorMax{Vec2{0.5f, 0.5f}};
+    LayoutVec2 pivot{Vec2{0.5f, 0.5f}};
+    LayoutVec2 anchoredPosition{Vec2{}};
+    LayoutVec2 sizeDelta{Vec2{100, 100}};
 
     // In local space: the pivot is at the origin.
     Rect GetRect() const;

@@ -16,7 +16,7 @@ public:
         : mFrame(std::move(frame)), mWindow(std::move(window)) {}
 
     void Draw(const Engine& engine) override;
-    bool Closed() override { return mWindow && mWindow->Closed(); }
+    bool HandleEvents(Engine& engine) override;
     bool SavePng(const std::string& file) const override { return mFrame->SavePng(file); }
 
 private:

@@ -17,14 +17,6 @@
 namespace host::platform::desktop {
 namespace {
 
-const Canvas* EnabledCanvas(const SceneObject& object) {
-    const auto* canvas = object.GetComponent<Canvas>();
-    return canvas && canvas->Enabled() ? canvas : nullptr;
-}
-
-// A canvas that is drawn on its own, in its own place of the sorting order.
-bool SortsAlone(const Canvas& canvas) { return canvas.overrideSorting || canvas.IsRootCanvas(); }
-
 float GroupAlpha(const SceneObject& object) {
     float alpha = 1;
     for (const CanvasGroup* group : object.GetComponents<CanvasGroup>())
@@ -55,45 +47,32 @@ void Renderer::Draw(const Engine& engine) {
     SDL_RenderClear(mTarget);
     mWorld.Draw(engine);
 
-    struct Batch {
-        int order;
-        const SceneObject* object;
-    };
-    std::vector<Batch> batches;
-    auto collect = [&](auto& self, const SceneObject& o) -> void {
-        if (!o.ActiveInHierarchy()) return;
-        if (const Canvas* canvas = EnabledCanvas(o); canvas && SortsAlone(*canvas))
-            batches.push_back({canvas->sortingOrder, &o});
-        for (auto& child : o.Children()) self(self, *child);
-    };
-    for (auto& root : engine.Roots()) collect(collect, *root);
-    std::stable_sort(batches.begin(), batches.end(), [](const Batch& a, const Batch& b) { return a.order < b.order; });
-
-    for (const Batch& batch : batches) {
+    mOrder.Refresh(engine);
+    // Each object's alpha: its canvas groups' times its parent's.
+    const auto& nodes = mOrder.Nodes();
+    mAlphas.resize(nodes.size());
+    for (size_t i = 0; i < nodes.size(); ++i) {
         float alpha = 1;
-        for (const SceneObject* o = batch.object->Parent(); o; o = o->Parent()) alpha *= GroupAlpha(*o);
-        DrawCanvas(*batch.object, alpha);
+        if (nodes[i].parent >= 0)
+            alpha = mAlphas[static_cast<size_t>(nodes[i].parent)];
+        else
+            for (const SceneObject* o = nodes[i].object->Parent(); o; o = o->Parent()) alpha *= GroupAlpha(*o);
+        mAlphas[i] = alpha * GroupAlpha(*nodes[i].object);
+    }
+    for (const DrawOrder::Item& item : mOrder.Items()) {
+        const float alpha = mAlphas[static_cast<size_t>(item.node)];
+        if (alpha > 0) DrawGraphic(*item.graphic, alpha);
     }
     DropUnused();
 }
 
-void Renderer::DrawCanvas(const SceneObject& object, float alpha) {
-    alpha *= GroupAlpha(object);
-    if (alpha <= 0) return;
-    for (auto& component : object.Components()) {
-        if (!component->IsActiveAndEnabled()) continue;
-        if (const auto* image = dynamic_cast<const Image*>(component.get()))
-            DrawImage(*image, alpha);
-        else if (const auto* raw = dynamic_cast<const RawImage*>(component.get()))
-            DrawRawImage(*raw, alpha);
-        else if (const auto* text = dynamic_cast<const Text*>(component.get()))
-            DrawText(*text, alpha);
-    }
-    for (auto& child : object.Children()) {
-        if (!child->ActiveInHierarchy()) continue;
-        if (const Canvas* canvas = EnabledCanvas(*child); canvas && canvas->overrideSorting) continue;
-        DrawCanvas(*child, alpha);
-    }
+void Renderer::DrawGraphic(const Graphic& graphic, float alpha) {
+    if (const auto* image = dynamic_cast<const Image*>(&graphic))
+        DrawImage(*image, alpha);
+    else if (const auto* raw = dynamic_cast<const RawImage*>(&graphic))
+        DrawRawImage(*raw, alpha);
+    else if (const auto* text = dynamic_cast<const Text*>(&graphic))
+        DrawText(*text, alpha);
 }
 
 void Renderer::DrawImage(const Image& image, float alpha) {

@@ -10,10 +10,12 @@
 #include "platform/backend/desktop/WorldRenderer.h"
 #include "platform/base/Math.h"
 #include "platform/ui/UIVertex.h"
+#include "platform/ui/DrawOrder.h"
 
 namespace host::platform {
 class Engine;
 class Font;
+class Graphic;
 class Image;
 class RawImage;
 class SceneObject;
@@ -26,10 +28,9 @@ namespace host::platform::desktop {
 class TtfFont;
 
 // Draws the world (WorldRenderer), then over it the UI of an engine onto an
-// SDL renderer of the screen's size: every
-// active canvas in sorting order (ties in hierarchy order), and inside a
-// canvas its graphics in hierarchy order, each faded by the canvas groups
-// above it. Positions are the UI rectangles' world corners, which for a
+// SDL renderer of the screen's size, in the UI's draw order
+// (platform/ui/DrawOrder.h), each graphic faded by the canvas groups above
+// it. Positions are the UI rectangles' world corners, which for a
 // screen canvas are screen pixels with y up.
 class Renderer {
 public:
@@ -54,7 +55,7 @@ private:
         SdlPtr<SDL_Texture> texture;
     };
 
-    void DrawCanvas(const SceneObject& object, float alpha);
+    void DrawGraphic(const Graphic& graphic, float alpha);
     void DrawImage(const Image& image, float alpha);
     void DrawRawImage(const RawImage& image, float alpha);
     void DrawText(const Text& text, float alpha);
@@ -75,6 +76,8 @@ private:
     std::vector<UIVertex> mMesh;        // reused from draw to draw
     std::vector<SDL_Vertex> mVertices;  // likewise
     WorldRenderer mWorld;
+    DrawOrder mOrder;
+    std::vector<float> mAlphas;  // of the order's nodes
 };
 
 }  // namespace host::platform::desktop

@@ -14,7 +14,7 @@ std::unique_ptr<Window> Window::Open(int width, int height) {
         Log::Info(std::string("No display for a window: ") + SDL_GetError());
         return nullptr;
     }
-    std::unique_ptr<Window> window(new Window());
+    std::unique_ptr<Window> window(new Window(width, height));
     const std::string_view driver = SDL_GetCurrentVideoDriver();
     if (driver == "offscreen" || driver == "dummy") {
         Log::Info("No display for a window: the video driver is " + std::string(driver));
@@ -35,6 +35,7 @@ std::unique_ptr<Window> Window::Open(int width, int height) {
         Log::Error(std::string("Cannot open a window: ") + SDL_GetError());
         return nullptr;
     }
+    SDL_StopTextInput();  // on only while something takes text
     Log::Info("Window of " + std::to_string(w) + " x " + std::to_string(h) + " pixels for a screen of " +
               std::to_string(width) + " x " + std::to_string(height));
     return window;
@@ -55,12 +56,22 @@ void Window::Show(const OffscreenFrame& frame) {
     SDL_RenderPresent(mRenderer.get());
 }
 
-bool Window::Closed() {
+bool Window::HandleEvents(Input& input, bool takesText) {
+    if (takesText != static_cast<bool>(SDL_IsTextInputActive())) {
+        if (takesText)
+            SDL_StartTextInput();
+        else
+            SDL_StopTextInput();
+    }
+    int width = 0, height = 0;
+    SDL_GetWindowSize(mWindow.get(), &width, &height);
     SDL_Event event;
-    while (SDL_PollEvent(&event))
-        if (event.type == SDL_QUIT ||
-            (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_CLOSE))
+    while (SDL_PollEvent(&event)) {
+        if (event.type == SDL_QUIT || (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_CLOSE))
             mClosed = true;
+        else
+            mInput.Translate(event, width, height, input);
+    }
     return mClosed;
 }
 

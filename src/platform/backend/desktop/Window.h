@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "platform/backend/desktop/SdlInput.h"
 #include "platform/backend/desktop/SdlPtr.h"
 
 namespace host::platform::desktop {
@@ -19,15 +20,18 @@ public:
     Window& operator=(const Window&) = delete;
 
     void Show(const OffscreenFrame& frame);
-    // Handles the pending window events; true once the window was closed.
-    bool Closed();
+    // Handles the pending window events, the player's input going to
+    // `input`; asks for typed text while takesText holds. True once the
+    // window was closed.
+    bool HandleEvents(Input& input, bool takesText);
 
 private:
-    Window() = default;
+    Window(int width, int height) : mInput(width, height) {}
 
     SdlPtr<SDL_Window> mWindow;
     SdlPtr<SDL_Renderer> mRenderer;
     SdlPtr<SDL_Texture> mFrame;
+    SdlInput mInput;
     bool mClosed = false;
 };
 

@@ -59,6 +59,23 @@ TEST_F(RendererTest, AHigherSortingOrderDrawsAbove) {
     }
 }
 
+TEST_F(RendererTest, TheOrderFollowsChangesBetweenFrames) {
+    Fill("Blue", *root, kBlue);
+    SceneObject& first = CreateUIObject(engine, "First");
+    auto& canvas = *first.AddComponent<Canvas>();
+    canvas.sortingOrder = 1;
+    Fill("Red", first, kRed);
+    Image& green = Fill("Green", first, kGreen);
+    Draw();
+    EXPECT_EQ(Pixel(540, 960), ToColor32(kGreen));
+    green.Owner().SetSiblingIndex(0);
+    Draw();
+    EXPECT_EQ(Pixel(540, 960), ToColor32(kRed));
+    canvas.sortingOrder = -1;
+    Draw();
+    EXPECT_EQ(Pixel(540, 960), ToColor32(kBlue));
+}
+
 TEST_F(RendererTest, ANestedCanvasSortsAloneOnlyWhenItOverridesSorting) {
     Fill("Below", *root, kRed);
     SceneObject& nested = Stretched("Nested", *root);
