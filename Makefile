@@ -24,13 +24,15 @@ release: deps build/release/build.ninja
 	cmake --build build/release -j $(JOBS)
 
 # The example game through the author's loop: built, served and run by
-# gamepack dev, in a window where there is a display, for four seconds, with
-# its last frame written either way; its game server, gamepack peer at the
-# address of the example's config, runs for as long.
+# gamepack dev, in a window where there is a display, for five seconds, with
+# its last frame written either way; examples/demo/demo-input.json works its
+# controls, and its game server, gamepack peer at the address of the
+# example's config, runs for as long.
 demo: release
 	@mkdir -p build/release/demo
 	@build/release/gamepack peer --port 9100 & peer=$$!; \
-	build/release/gamepack dev examples/demo --screenshot build/release/demo/last-frame.png -- --seconds 4 --print-tree; \
+	build/release/gamepack dev examples/demo --screenshot build/release/demo/last-frame.png -- --seconds 5 --print-tree \
+	    --input examples/demo/demo-input.json; \
 	status=$$?; kill $$peer; wait $$peer; exit $$status
 	@echo "Last frame written to build/release/demo/last-frame.png"
 

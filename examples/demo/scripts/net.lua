@@ -1,14 +1,15 @@
 -- The demo's connection to a game server: the config names its address
 -- ("PEER#127.0.0.1:9100"; `make demo` runs `gamepack peer` there). Once
 -- connected it sends a greeting, and shows the answer of the echoing peer in
--- a small line at the bottom of the screen, or "no peer" when there is none.
+-- a small line near the top of the screen, or "no peer" when there is none.
 local net = {}
 
 function net.Start()
     local line = SceneObject.NewUI("NetLine", LuaHelper.GetLayerManager().UIModule)
     line.transform.sizeDelta = {x = 680, y = 40}
-    line.transform.anchoredPosition = {x = 0, y = -560}
+    line.transform.anchoredPosition = {x = 0, y = 470}
     local text = line:AddComponent("Text")
+    text.raycastTarget = false  -- a line to read, not to press
     text.fontSize = 22
     text.alignment = 4
     text.color = {0.7, 0.9, 0.75, 1}
