@@ -87,7 +87,7 @@ local function BuildTextField(panel)
     return field
 end
 
--- Rows outside the view are hidden: nothing clips what a canvas draws.
+-- A list of rows that scrolls inside its view; the view's mask clips it.
 local function BuildScrollView(panel)
     local view = Box("ScrollView", panel, 300, 190, 190, 0, DARK)
     local scroll = view:AddComponent("ScrollView")
@@ -97,25 +97,15 @@ local function BuildScrollView(panel)
     content.transform.anchorMax = {x = 0.5, y = 1}
     content.transform.pivot = {x = 0.5, y = 1}
     content.transform.sizeDelta = {x = 300, y = ROWS * ROW_HEIGHT}
-    local rows = {}
     for i = 1, ROWS do
         local row = Box("Row" .. i, content.transform, 288, ROW_HEIGHT - 4, 0, -(i - 0.5) * ROW_HEIGHT,
             i % 2 == 0 and PANEL or {r = 0.2, g = 0.24, b = 0.31, a = 1})
         row.transform.anchorMin = {x = 0.5, y = 1}
         row.transform.anchorMax = {x = 0.5, y = 1}
         Label("Label", row.transform, "Row " .. i, 24, 3, LIGHT, 12)
-        rows[i] = row
     end
     scroll.content = content.transform
-    local function ShowVisibleRows()
-        local top = content.transform.anchoredPosition.y
-        for i, row in ipairs(rows) do
-            local centre = top - (i - 0.5) * ROW_HEIGHT
-            row:SetActive(centre + ROW_HEIGHT / 2 <= 2 and centre - ROW_HEIGHT / 2 >= -192)
-        end
-    end
-    UIListener.Get(view).onChange = ShowVisibleRows
-    ShowVisibleRows()
+    view:AddComponent("RectMask")  -- rows show, and take presses, only inside the view
     return scroll
 end
 

@@ -39,6 +39,14 @@ struct Rect {
     constexpr Vec2 max() const { return {x + width, y + height}; }
     constexpr Vec2 size() const { return {width, height}; }
     constexpr Vec2 center() const { return {x + width / 2, y + height / 2}; }
+    constexpr bool Contains(Vec2 p) const { return p.x >= x && p.y >= y && p.x <= x + width && p.y <= y + height; }
+    // The part both cover; empty (no width or height) when they do not meet.
+    friend constexpr Rect Intersection(Rect a, Rect b) {
+        const float x0 = a.x > b.x ? a.x : b.x, y0 = a.y > b.y ? a.y : b.y;
+        const float x1 = a.x + a.width < b.x + b.width ? a.x + a.width : b.x + b.width;
+        const float y1 = a.y + a.height < b.y + b.height ? a.y + a.height : b.y + b.height;
+        return {x0, y0, x1 > x0 ? x1 - x0 : 0, y1 > y0 ? y1 - y0 : 0};
+    }
     friend constexpr bool operator==(Rect, Rect) = default;
 };
 

@@ -1,10 +1,12 @@
 #include "platform/ui/DrawOrder.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "platform/scene/Engine.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Graphic.h"
+#include "platform/ui/RectMask.h"
 #include "platform/ui/UIRect.h"
 
 namespace host::platform {
@@ -18,6 +20,29 @@ const Canvas* EnabledCanvas(const SceneObject& object) {
 bool SortsAlone(const Canvas& canvas) { return canvas.overrideSorting || canvas.IsRootCanvas(); }
 
 }  // namespace
+
+Rect ScreenBounds(const Affine& toScreen, Rect local) {
+    Vec2 lo{INFINITY, INFINITY}, hi{-INFINITY, -INFINITY};
+    for (const Vec2 corner : {local.min(), local.max(), Vec2{local.x, local.y + local.height},
+                              Vec2{local.x + local.width, local.y}}) {
+        const Vec3 p = toScreen.Apply({corner.x, corner.y, 0});
+        lo = {std::min(lo.x, p.x), std::min(lo.y, p.y)};
+        hi = {std::max(hi.x, p.x), std::max(hi.y, p.y)};
+    }
+    return {lo.x, lo.y, hi.x - lo.x, hi.y - lo.y};
+}
+
+void DrawOrder::MaskClips(std::vector<Rect>& clips) const {
+    clips.resize(mNodes.size());
+    for (size_t i = 0; i < mNodes.size(); ++i) {
+        const Node& node = mNodes[i];
+        if (node.mask != static_cast<int>(i)) continue;
+        Rect clip = ScreenBounds(node.transform->LocalToWorld(), node.rect->GetRect());
+        const int outer = node.parent >= 0 ? mNodes[static_cast<size_t>(node.parent)].mask : -1;
+        if (outer >= 0) clip = Intersection(clip, clips[static_cast<size_t>(outer)]);
+        clips[i] = clip;
+    }
+}
 
 bool DrawOrder::Refresh(const Engine& engine) {
     const bool same =
@@ -57,7 +82,10 @@ void DrawOrder::Add(SceneObject& object, int parent, const Canvas* canvas) {
     if (const Canvas* own = EnabledCanvas(object)) canvas = own;
     const Transform& transform = object.GetTransform();
     const int node = static_cast<int>(mNodes.size());
-    mNodes.push_back({&object, &transform, dynamic_cast<const UIRect*>(&transform), parent});
+    const auto* rect = dynamic_cast<const UIRect*>(&transform);
+    const auto* mask = object.GetComponent<RectMask>();
+    const int clip = rect && mask && mask->Enabled() ? node : parent >= 0 ? mNodes[static_cast<size_t>(parent)].mask : -1;
+    mNodes.push_back({&object, &transform, rect, parent, clip});
     for (auto& component : object.Components())
         if (auto* graphic = dynamic_cast<Graphic*>(component.get()); graphic && graphic->IsActiveAndEnabled())
             mItems.push_back({graphic, node, canvas});

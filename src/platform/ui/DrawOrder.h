@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/base/Math.h"
+
 namespace host::platform {
 
 class Canvas;
@@ -11,6 +13,10 @@ class Graphic;
 class SceneObject;
 class Transform;
 class UIRect;
+struct Affine;
+
+// The screen bounds of a local rectangle mapped by toScreen.
+Rect ScreenBounds(const Affine& toScreen, Rect local);
 
 // The UI as it is drawn, back to front: the canvases that sort on their own
 // (root canvases and those that override sorting) in sorting order, ties in
@@ -28,6 +34,7 @@ public:
         const Transform* transform;
         const UIRect* rect;  // the transform as a UI rectangle, or none
         int parent;          // the parent's node; -1 for the object of a sorting canvas
+        int mask;            // the nearest node at or above whose object clips (RectMask); -1 for none
     };
     struct Item {
         Graphic* graphic;
@@ -39,6 +46,11 @@ public:
     bool Refresh(const Engine& engine);
     const std::vector<Node>& Nodes() const { return mNodes; }
     const std::vector<Item>& Items() const { return mItems; }
+    // For each node that masks, the screen rectangle it clips to: its
+    // rectangle's screen bounds within those of the masks above it (other
+    // nodes' entries are left as they are). A node is clipped by the entry of
+    // its `mask`.
+    void MaskClips(std::vector<Rect>& clips) const;
 
 private:
     struct CanvasState {

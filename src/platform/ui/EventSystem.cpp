@@ -38,7 +38,6 @@ SceneObject* HandlerOf(SceneObject* from) {
     return nullptr;
 }
 
-bool Inside(Rect r, Vec2 p) { return p.x >= r.x && p.y >= r.y && p.x <= r.x + r.width && p.y <= r.y + r.height; }
 
 }  // namespace
 
@@ -216,8 +215,13 @@ SceneObject* EventSystem::Raycast(Vec2 screenPosition) const {
     RefreshLayout();
     const auto& items = mOrder.Items();
     const Rect* bounds = mBounds.data();  // kept in a register across the scan, not read again per element
-    for (size_t i = items.size(); i-- > 0;)
-        if (Inside(bounds[i], screenPosition) && Accepts(items[i], screenPosition)) return &items[i].graphic->Owner();
+    const auto& nodes = mOrder.Nodes();
+    for (size_t i = items.size(); i-- > 0;) {
+        if (!bounds[i].Contains(screenPosition)) continue;
+        const int mask = nodes[static_cast<size_t>(items[i].node)].mask;
+        if (mask >= 0 && !mClips[static_cast<size_t>(mask)].Contains(screenPosition)) continue;
+        if (Accepts(items[i], screenPosition)) return &items[i].graphic->Owner();
+    }
     return nullptr;
 }
 
@@ -229,7 +233,7 @@ bool EventSystem::Accepts(const DrawOrder::Item& item, Vec2 point) const {
     // Exactly, for rotated rectangles, whose bounds are larger than they are.
     const auto node = static_cast<size_t>(item.node);
     const Vec3 local = mWorld[node].Inverse().Apply({point.x, point.y, 0});
-    if (!Inside(mRects[node], local.xy())) return false;
+    if (!mRects[node].Contains(local.xy())) return false;
     for (const SceneObject* o = mOrder.Nodes()[node].object; o; o = o->Parent()) {
         if (o->IsDestroyQueued()) return false;
         for (const CanvasGroup* group : o->GetComponents<CanvasGroup>())
@@ -263,16 +267,10 @@ void EventSystem::RefreshLayout() const {
     mBounds.resize(items.size());
     for (size_t i = 0; i < items.size(); ++i) {
         const auto node = static_cast<size_t>(items[i].node);
-        const Rect r = mRects[node];
-        Vec2 lo{INFINITY, INFINITY}, hi{-INFINITY, -INFINITY};
-        for (const Vec2 corner : {r.min(), r.max(), Vec2{r.x, r.y + r.height}, Vec2{r.x + r.width, r.y}}) {
-            const Vec3 p = mWorld[node].Apply({corner.x, corner.y, 0});
-            lo = {std::min(lo.x, p.x), std::min(lo.y, p.y)};
-            hi = {std::max(hi.x, p.x), std::max(hi.y, p.y)};
-        }
         // Graphics off a UI rectangle have no place to be hit in.
-        mBounds[i] = nodes[node].rect ? Rect{lo.x, lo.y, hi.x - lo.x, hi.y - lo.y} : Rect{INFINITY, INFINITY, 0, 0};
+        mBounds[i] = nodes[node].rect ? ScreenBounds(mWorld[node], mRects[node]) : Rect{INFINITY, INFINITY, 0, 0};
     }
+    mOrder.MaskClips(mClips);
 }
 
 }  // namespace host::platform

@@ -87,6 +87,7 @@ private:
     mutable std::vector<Affine> mWorld;         // local to screen, of each node
     mutable std::vector<Rect> mRects;           // local, of each node
     mutable std::vector<Rect> mBounds;          // on the screen, of each item
+    mutable std::vector<Rect> mClips;           // on the screen, of each masking node
     mutable std::vector<size_t> mSortingNodes;  // the nodes of the sorting canvases
 };
 

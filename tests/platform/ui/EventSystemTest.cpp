@@ -21,6 +21,7 @@
 #include "platform/ui/GraphicRaycaster.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/PointerEventData.h"
+#include "platform/ui/RectMask.h"
 #include "platform/ui/UIRect.h"
 
 namespace host::platform {
@@ -189,6 +190,37 @@ TEST_F(EventSystemTest, HitsFrontToBackInDrawOrder) {
     static_cast<UIRect&>(front.GetTransform()).anchoredPosition = {150, 150};
     EXPECT_EQ(Hit({155, 155}), "Front");
     EXPECT_EQ(Hit({35, 35}), "Back");
+}
+
+// A scroll view's viewport: what lies below a mask is reached only inside its
+// rectangle, within the masks above it.
+TEST_F(EventSystemTest, AMaskLetsThePointerReachOnlyWhatShowsInsideIt) {
+    SceneObject& canvas = NewCanvas("Canvas", 0);
+    Box("Back", canvas, {0, 0, 200, 200});
+    SceneObject& view = Box("View", canvas, {50, 50, 100, 100});
+    view.AddComponent<RectMask>();
+    Box("Row", view, {0, 80, 100, 60});          // reaches 30 above the view
+    SceneObject& inner = Box("Inner", view, {60, 0, 40, 40});
+    inner.AddComponent<RectMask>();
+    Box("Deep", inner, {-30, -10, 100, 30});     // wider than both masks
+
+    const struct {
+        Vec2 point;
+        const char* hit;
+    } cases[] = {
+        {{60, 140}, "Row"},  {{60, 170}, "Back"},  // the part above the view does not show
+        {{115, 60}, "Deep"}, {{95, 60}, "View"},   // Deep shows only inside Inner
+        {{160, 60}, "Back"}, {{155, 45}, "Back"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.point.x << ", " << c.point.y);
+        EXPECT_EQ(Hit(c.point), c.hit);
+    }
+    // The clip follows the mask's place, and a disabled mask clips nothing.
+    Place(view, {50, 80, 100, 100});
+    EXPECT_EQ(Hit({60, 170}), "Row");
+    view.GetComponent<RectMask>()->SetEnabled(false);
+    EXPECT_EQ(Hit({60, 200}), "Row");
 }
 
 TEST_F(EventSystemTest, TheHitTestFollowsEveryChangeOfPlace) {

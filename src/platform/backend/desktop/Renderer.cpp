@@ -59,11 +59,29 @@ void Renderer::Draw(const Engine& engine) {
             for (const SceneObject* o = nodes[i].object->Parent(); o; o = o->Parent()) alpha *= GroupAlpha(*o);
         mAlphas[i] = alpha * GroupAlpha(*nodes[i].object);
     }
+    mOrder.MaskClips(mClips);
+    int clipped = -1;     // the mask whose clip is set
+    bool hidden = false;  // its clip covers no pixel (SDL reads an empty clip as none)
     for (const DrawOrder::Item& item : mOrder.Items()) {
         const float alpha = mAlphas[static_cast<size_t>(item.node)];
-        if (alpha > 0) DrawGraphic(*item.graphic, alpha);
+        if (alpha <= 0) continue;
+        if (const int mask = nodes[static_cast<size_t>(item.node)].mask; mask != clipped) {
+            clipped = mask;
+            const SDL_Rect area = mask < 0 ? SDL_Rect{} : ToScreen(mClips[static_cast<size_t>(mask)]);
+            hidden = mask >= 0 && (area.w <= 0 || area.h <= 0);
+            if (!hidden) SDL_RenderSetClipRect(mTarget, mask < 0 ? nullptr : &area);
+        }
+        if (!hidden) DrawGraphic(*item.graphic, alpha);
     }
+    SDL_RenderSetClipRect(mTarget, nullptr);
     DropUnused();
+}
+
+SDL_Rect Renderer::ToScreen(Rect screen) const {
+    const int left = static_cast<int>(std::floor(screen.x)), right = static_cast<int>(std::ceil(screen.x + screen.width));
+    const int top = static_cast<int>(std::floor(mScreenHeight - screen.y - screen.height));
+    const int bottom = static_cast<int>(std::ceil(mScreenHeight - screen.y));
+    return {left, top, right - left, bottom - top};
 }
 
 void Renderer::DrawGraphic(const Graphic& graphic, float alpha) {

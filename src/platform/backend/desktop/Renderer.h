@@ -67,6 +67,8 @@ private:
     SDL_Texture* UploadAtlas(const std::shared_ptr<TtfFont>& font, int pixelSize);
     void DropUnused();
     SDL_FPoint ToScreen(Vec3 world) const { return {world.x, mScreenHeight - world.y}; }
+    // The pixels a screen rectangle (y up) covers, in part or whole.
+    SDL_Rect ToScreen(Rect screen) const;
 
     SDL_Renderer* mTarget;
     std::shared_ptr<Font> mDefaultFont;
@@ -78,6 +80,7 @@ private:
     WorldRenderer mWorld;
     DrawOrder mOrder;
     std::vector<float> mAlphas;  // of the order's nodes
+    std::vector<Rect> mClips;    // of the order's masking nodes
 };
 
 }  // namespace host::platform::desktop

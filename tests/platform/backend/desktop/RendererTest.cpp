@@ -4,6 +4,7 @@
 #include "platform/ui/CanvasGroup.h"
 #include "platform/ui/MeshModifier.h"
 #include "platform/ui/RawImage.h"
+#include "platform/ui/RectMask.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/UIRect.h"
 #include "support/DrawFixture.h"
@@ -57,6 +58,39 @@ TEST_F(RendererTest, AHigherSortingOrderDrawsAbove) {
         first.SetActive(false);
         second.SetActive(false);
     }
+}
+
+// A scroll view's viewport: what lies below a mask shows only inside it, and
+// what comes after it is drawn whole again.
+TEST_F(RendererTest, AMaskClipsWhatIsBelowIt) {
+    auto box = [&](const char* name, SceneObject& parent, Vec2 size, Vec2 at, Color color) -> SceneObject& {
+        SceneObject& object = CreateUIObject(engine, name, &parent);
+        auto& rect = static_cast<UIRect&>(object.GetTransform());
+        rect.sizeDelta = size;
+        rect.anchoredPosition = at;
+        object.AddComponent<Image>()->color = color;
+        return object;
+    };
+    // 1.5 pixels a unit: the view covers x 390-690 and y 810-1110 from the top left.
+    SceneObject& view = box("View", *root, {200, 200}, {0, 0}, kGreen);
+    view.AddComponent<RectMask>();
+    box("Row", view, {600, 100}, {0, 0}, kRed);
+    SceneObject& empty = box("Empty", view, {50, 50}, {300, 0}, kBlue);  // wholly outside the view
+    empty.AddComponent<RectMask>();
+    box("InEmpty", empty, {600, 600}, {0, 0}, kBlue);
+    box("After", *root, {100, 100}, {-300, 500}, kBlue);  // x 15-165, y 135-285
+    Draw();
+    EXPECT_EQ(Pixel(540, 960), ToColor32(kRed));
+    EXPECT_EQ(Pixel(395, 960), ToColor32(kRed));
+    EXPECT_EQ(Pixel(385, 960), kBlack) << "the row is clipped at the view's edge";
+    EXPECT_EQ(Pixel(200, 960), kBlack);
+    EXPECT_EQ(Pixel(540, 820), ToColor32(kGreen));
+    EXPECT_EQ(Pixel(90, 210), ToColor32(kBlue)) << "a later graphic is not clipped";
+    EXPECT_EQ(Pixel(1000, 960), kBlack) << "nothing shows through a mask that covers no pixel";
+
+    view.GetComponent<RectMask>()->SetEnabled(false);
+    Draw();
+    EXPECT_EQ(Pixel(200, 960), ToColor32(kRed));
 }
 
 TEST_F(RendererTest, TheOrderFollowsChangesBetweenFrames) {
