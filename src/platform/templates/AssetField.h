@@ -10,6 +10,7 @@
 #include "platform/graphics/Sprite.h"
 #include "platform/graphics/Texture.h"
 #include "platform/object/TypeInfo.h"
+#include "platform/templates/FieldRegistry.h"
 
 namespace host::platform {
 
@@ -25,21 +26,17 @@ using AssetValue = std::variant<std::shared_ptr<const Sprite>, std::shared_ptr<c
 // it from a reference to the asset by path, or an array of sprite
 // references for a list; the classes with such fields register them once:
 //   const AssetField::Registrar kSprite(Image::StaticType(), "sprite", &Image::sprite);
-struct AssetField {
+struct AssetField : FieldRegistry<AssetField> {
     std::string name;
     std::size_t kind;  // the AssetValue alternative it takes
     std::function<void(Object&, const AssetValue&)> set;
     std::function<void(Object& to, const Object& from)> copy;
 
-    // The field of that name of the type or of one of its bases, or null.
-    static const AssetField* Find(const TypeInfo& type, std::string_view name);
-    // Every asset field of the type and its bases.
-    static std::vector<const AssetField*> All(const TypeInfo& type);
 
     struct Registrar {
         template <class T, class A>
         Registrar(const TypeInfo& type, std::string name, std::shared_ptr<const A> T::*member) {
-            Add(type, AssetField{std::move(name), AssetValue(std::shared_ptr<const A>()).index(),
+            Add(type, AssetField{{}, std::move(name), AssetValue(std::shared_ptr<const A>()).index(),
                                  [member](Object& o, const AssetValue& v) {
                                      static_cast<T&>(o).*member = std::get<std::shared_ptr<const A>>(v);
                                  },
@@ -49,7 +46,7 @@ struct AssetField {
         }
         template <class T>
         Registrar(const TypeInfo& type, std::string name, SpriteList T::*member) {
-            Add(type, AssetField{std::move(name), AssetValue(SpriteList()).index(),
+            Add(type, AssetField{{}, std::move(name), AssetValue(SpriteList()).index(),
                                  [member](Object& o, const AssetValue& v) {
                                      static_cast<T&>(o).*member = std::get<SpriteList>(v);
                                  },
@@ -58,9 +55,6 @@ struct AssetField {
                                  }});
         }
     };
-
-private:
-    static void Add(const TypeInfo& type, AssetField field);
 };
 
 }  // namespace host::platform

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/object/TypeInfo.h"
+#include "platform/templates/FieldRegistry.h"
 #include "platform/scene/SceneObject.h"
 #include "platform/scene/Transform.h"
 
@@ -19,7 +20,7 @@ namespace host::platform {
 // it takes to go up ("" is the object itself); the path is followed once the whole tree is built, before any of
 // its hooks run. The classes with such fields register them once:
 //   const ObjectField::Registrar kFill(Slider::StaticType(), "fillRect", &Slider::fillRect);
-struct ObjectField {
+struct ObjectField : FieldRegistry<ObjectField> {
     std::string name;
     // Sets the field from the object the path leads to; false when that
     // object lacks the component the field holds.
@@ -27,17 +28,13 @@ struct ObjectField {
     // The object the field refers to (that of the component it holds), or none.
     std::function<SceneObject*(const Object&)> target;
 
-    // The field of that name of the type or of one of its bases, or null.
-    static const ObjectField* Find(const TypeInfo& type, std::string_view name);
-    // Every object field of the type and its bases.
-    static std::vector<const ObjectField*> All(const TypeInfo& type);
     // The object at a path relative to `from`, or none.
     static SceneObject* Follow(SceneObject& from, std::string_view path);
 
     struct Registrar {
         template <class T, class C>
         Registrar(const TypeInfo& type, std::string name, Ref<C> T::*member) {
-            Add(type, ObjectField{std::move(name),
+            Add(type, ObjectField{{}, std::move(name),
                                   [member](Object& o, SceneObject& target) {
                                       C* found = nullptr;
                                       if constexpr (std::is_same_v<C, SceneObject>)
@@ -54,9 +51,6 @@ struct ObjectField {
                                   }});
         }
     };
-
-private:
-    static void Add(const TypeInfo& type, ObjectField field);
 };
 
 }  // namespace host::platform
