@@ -86,7 +86,7 @@ void UIImageAnimation::RebuildTexture() {
     if (!m_Texture) return;
     if (auto* rect = dynamic_cast<platform::UIRect*>(&GetTransform()))
         rect->sizeDelta = platform::Vec2{static_cast<float>(m_Texture->Width() / m_HCount),
-                           static_cast<float>(m_Texture->Height() / m_VCount)};
+                                         static_cast<float>(m_Texture->Height() / m_VCount)};
     m_Index = 0;
     ChangeFrame(0);
 }

@@ -26,6 +26,8 @@ void UISpriteAnimation::Play() {
     m_IsPlay = true;
 }
 
-float UISpriteAnimation::Length() const { return static_cast<float>(m_Sprites.size()) * (1.0f / static_cast<float>(m_FPS)); }
+float UISpriteAnimation::Length() const {
+    return static_cast<float>(m_Sprites.size()) * (1.0f / static_cast<float>(m_FPS));
+}
 
 }  // namespace host

@@ -12,7 +12,7 @@ class UISpriteAnimation : public SpriteFrameAnimation {
 
 public:
     void ChangeFrame(int index) override;
-    void Play();  // from the start
+    void Play();           // from the start
     float Length() const;  // seconds of one run
 
 private:
