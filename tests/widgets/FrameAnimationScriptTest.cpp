@@ -2,6 +2,8 @@
 
 #include <memory>
 
+#include "assets/LoadedAsset.h"
+#include "platform/bundle/BundleAsset.h"
 #include "platform/graphics/Sprite.h"
 #include "platform/graphics/Texture.h"
 #include "platform/scene/SceneObject.h"
@@ -15,7 +17,37 @@
 namespace host {
 namespace {
 
-using FrameAnimationScriptTest = test::ScriptFixture;
+class FrameAnimationScriptTest : public test::ScriptFixture {
+protected:
+    // A loaded asset as scripts hold it, under a global name.
+    void SetAsset(const char* name, const platform::BundleAsset& record, Asset::Object object) {
+        platform::lua::PushOwned(state.L(), std::make_shared<LoadedAsset>(Asset(nullptr, record, std::move(object))));
+        lua_setglobal(state.L(), name);
+    }
+};
+
+TEST_F(FrameAnimationScriptTest, ScriptsHandOverTheSpritesTheyLoaded) {
+    const platform::BundleAsset spriteRecord{platform::AssetKind::Sprite, "icons/coin", {}, {}};
+    const platform::BundleAsset textRecord{platform::AssetKind::Text, "hello.txt", "hello", {}};
+    auto coin = std::make_shared<platform::Sprite>();
+    auto gem = std::make_shared<platform::Sprite>();
+    SetAsset("coin", spriteRecord, coin);
+    SetAsset("gem", spriteRecord, gem);
+    SetAsset("hello", textRecord, {});
+    platform::SceneObject& object = platform::CreateUIObject(engine, "Icon");
+    auto& image = *object.AddComponent<platform::Image>();
+    auto& anim = *object.AddComponent<UISpriteAnimation>();
+    SetGlobal("anim", &anim);
+    Run("anim.fps = 4; anim:SetSprites({coin, gem})");
+    EXPECT_EQ(image.sprite, coin);
+    EXPECT_EQ(anim.Sprites(), (platform::SpriteList{coin, gem}));
+    EXPECT_FLOAT_EQ(anim.Length(), 0.5f);
+    for (const char* bad : {"anim:SetSprites({coin, hello})", "anim:SetSprites({coin, 3})", "anim:SetSprites(coin)"}) {
+        SCOPED_TRACE(bad);
+        EXPECT_NE(ErrorOf(bad).find("bad argument #1"), std::string::npos);
+        EXPECT_EQ(anim.Sprites().size(), 2u);  // the list before stays
+    }
+}
 
 TEST_F(FrameAnimationScriptTest, ScriptsSetTheRateAndHearTheEnd) {
     platform::SceneObject& object = platform::CreateUIObject(engine, "Burst");
