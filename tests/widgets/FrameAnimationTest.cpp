@@ -266,6 +266,29 @@ TEST_F(FrameAnimationTest, EmptySpriteListLeavesTheElementAlone) {
     EXPECT_FLOAT_EQ(uiAnim.Length(), 0);
 }
 
+TEST_F(FrameAnimationTest, DestroyedElementsAreSkipped) {
+    SceneObject& object = platform::CreateUIObject(engine, "Icon");
+    auto& image = *object.AddComponent<platform::Image>();
+    auto& anim = *object.AddComponent<UISpriteAnimation>();
+    anim.SetSprites(SpriteFrames(3));
+    engine.RunFrame(0.125);
+    engine.Destroy(image);
+    engine.RunFrame(0);  // gone at the end of it
+    Frames(5, 0.125);
+    EXPECT_EQ(anim.Index(), 1);
+    anim.ChangeFrame(2);  // nothing to show it on
+
+    SceneObject& effect = engine.CreateObject("Effect");
+    SceneObject& spark = engine.CreateObject("Spark", &effect);
+    spark.AddComponent<platform::ParticleEmitter>();
+    auto& particles = *effect.AddComponent<UIParticleAnimation>();
+    engine.RunFrame(0);
+    engine.Destroy(spark);
+    engine.RunFrame(0);
+    particles.SetScale(2);
+    EXPECT_EQ(effect.GetTransform().LocalScale(), (platform::Vec3{1, 1, 1}));
+}
+
 TEST_F(FrameAnimationTest, ParticleEffectHidesAfterItsDurationOnEachActivation) {
     SceneObject& effect = engine.CreateObject("Effect");
     auto& anim = *effect.AddComponent<UIParticleAnimation>();
