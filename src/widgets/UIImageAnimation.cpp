@@ -1,7 +1,8 @@
 #include "widgets/UIImageAnimation.h"
 
-#include <stdexcept>
+#include <string>
 
+#include "platform/base/Log.h"
 #include "platform/lua/LuaFunction.h"
 #include "platform/lua/TypeBuilder.h"
 #include "platform/scene/SceneObject.h"
@@ -29,10 +30,11 @@ struct UIImageAnimationFields {
 
 namespace {
 
-// A count divides the sheet's size: none below one.
+// A count divides the sheet's size: one at the least.
 int CheckedCount(int count, const char* name) {
-    if (count < 1) throw std::invalid_argument(std::string(name) + " must be at least 1");
-    return count;
+    if (count >= 1) return count;
+    platform::Log::Warning(std::string("UIImageAnimation: ") + name + " " + std::to_string(count) + " taken as 1");
+    return 1;
 }
 
 }  // namespace

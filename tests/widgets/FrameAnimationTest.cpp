@@ -6,6 +6,7 @@
 #include "platform/graphics/Sprite.h"
 #include "platform/graphics/Texture.h"
 #include "platform/scene/SceneObject.h"
+#include "platform/templates/ObjectTemplate.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/RawImage.h"
 #include "platform/ui/UIRect.h"
@@ -160,8 +161,24 @@ TEST_F(FrameAnimationTest, SheetSizesTheElementToOneCellAndPicksTheRowFromTheBot
     EXPECT_FLOAT_EQ(raw.uvRect.width, 1.0f / 3);
     EXPECT_FLOAT_EQ(raw.uvRect.height, 0.5f);
     // A count below one would divide the sheet by nothing.
-    EXPECT_THROW(anim.SetHCount(0), std::invalid_argument);
-    EXPECT_THROW(anim.SetVCount(-1), std::invalid_argument);
+    anim.SetHCount(0);
+    anim.SetVCount(-1);
+    EXPECT_EQ(anim.HCount(), 1);
+    EXPECT_EQ(anim.VCount(), 1);
+    EXPECT_EQ(platform::Vec2(dynamic_cast<platform::UIRect&>(object.GetTransform()).sizeDelta).x, 100);
+}
+
+TEST_F(FrameAnimationTest, TemplatesConfigureTheAnimators) {
+    const auto& made = platform::ObjectTemplate::Parse(R"({"name": "Sheet", "components": [
+        {"type": "UIRect"}, {"type": "RawImage"},
+        {"type": "UIImageAnimation", "hCount": 4, "vCount": 2, "dir": 1, "times": 3, "fps": 12}]})",
+                                                       "sheet.prefab")
+                           .Instantiate(engine);
+    auto& anim = *made.GetComponent<UIImageAnimation>();
+    EXPECT_EQ(anim.HCount(), 4);
+    EXPECT_EQ(anim.Times(), 3);
+    EXPECT_EQ(anim.Fps(), 12);
+    EXPECT_FLOAT_EQ(made.GetComponent<platform::RawImage>()->uvRect.y, 0.5f);
 }
 
 TEST_F(FrameAnimationTest, SheetWithoutTextureOrElementDoesNothing) {
