@@ -62,6 +62,7 @@ local function ShowContent()
     local badge = assets:LoadAsset("ui/home/badge.prefab"):Instantiate(layer)
     badge.transform.anchoredPosition = {x = 0, y = -140}
     require("graphics").TurnCoin(badge)
+    require("anim").Show(layer)
 
     local sprites = {}
     for _, sprite in ipairs(assets:LoadSprites("icons/sheet.png")) do sprites[#sprites + 1] = sprite.name end
