@@ -13,12 +13,9 @@
 #include "platform/scene/SceneObject.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/RawImage.h"
-#include "platform/ui/Text.h"
 #include "platform/ui/UIRect.h"
 #include "support/HostFixture.h"
 #include "support/PictureMaker.h"
-#include "support/ScriptFixture.h"
-#include "util/Util.h"
 
 namespace host {
 namespace {
@@ -29,8 +26,8 @@ using platform::Vec2;
 using test::PictureMaker;
 
 // A host with the language and asset managers over a cache holding the
-// sprites and textures of a shop title, English and Thai, and a script state
-// for the texts.
+// sprites and textures of a shop title, English and Thai. The texts, which
+// need the script host, are tested in tests/script.
 class LanguageWidgetsTest : public test::HostFixture {
 protected:
     void SetUp() override {
@@ -59,23 +56,6 @@ protected:
 
         Facade().GetManager<AssetManager>()->Initialize();
         lang->Change(LangManager::TH);
-
-        gState = &state;
-        Util::SetScriptHost({[] { return static_cast<platform::lua::LuaState*>(gState); }, nullptr});
-        state.Run(R"(
-            asked = {}
-            lang_mgr = {get_one = function(module, index)
-                asked[#asked + 1] = module .. '/' .. index
-                if module == 'none' then return nil end
-                if module == 'table' then return {} end
-                return module .. ' #' .. index
-            end}
-        )");
-    }
-    void TearDown() override {
-        Util::SetScriptHost({});
-        gState = nullptr;
-        HostFixture::TearDown();
     }
     static void Write(const std::string& name, const BundleWriter& bundle) {
         std::ofstream(AppConst::CachePath() + name, std::ios::binary) << bundle.Bytes();
@@ -90,8 +70,6 @@ protected:
         return static_cast<platform::UIRect&>(c.GetTransform()).sizeDelta;
     }
 
-    static inline test::TestScriptState* gState = nullptr;
-    test::TestScriptState state;
     LangManager* lang = nullptr;
 };
 
@@ -158,36 +136,6 @@ TEST_F(LanguageWidgetsTest, ARawImageTakesTheTextureOfItsLanguageOrElseTheEnglis
     EXPECT_EQ(Size(*english), (Vec2{16, 8}));
     EXPECT_FALSE(none->texture);
     EXPECT_EQ(Size(*thai), (Vec2{12, 6})) << "a started widget does not follow the language";
-}
-
-TEST_F(LanguageWidgetsTest, ATextTakesTheScriptsStringWhenOneComesBack) {
-    struct Case {
-        const char* module;
-        int index;
-        const char* text;
-    };
-    const Case cases[] = {
-        {"shop", 3, "shop #3"},
-        {"none", 1, "template"},   // nil: unchanged
-        {"table", 1, "template"},  // not a string: a script error, unchanged
-        {"", 2, "template"},       // no module: no call
-    };
-    for (const Case& c : cases) {
-        auto [text, widget] = Make<platform::Text, UILanguageSelector>();
-        text->text = "template";
-        widget->module = c.module;
-        widget->index = c.index;
-        RunFrames(1);
-        EXPECT_EQ(text->text, c.text) << c.module;
-    }
-    EXPECT_EQ(state.Eval<std::string>("table.concat(asked, ' ')"), "shop/3 none/1 table/1");
-
-    state.Run("lang_mgr = nil");
-    auto [text, widget] = Make<platform::Text, UILanguageSelector>();
-    text->text = "template";
-    widget->module = "shop";
-    RunFrames(1);
-    EXPECT_EQ(text->text, "template") << "no script function";
 }
 
 }  // namespace

@@ -22,11 +22,11 @@ HOST_DESCRIBE_STATIC(UITween) {
 
 namespace {
 
-// What a script passes is checked before anything moves.
 Tween& Configure(Tween& tween, int ease, bool unscaled, std::function<void()> onComplete) {
     return tween.SetEase(static_cast<Ease>(ease)).SetUnscaled(unscaled).OnComplete(std::move(onComplete));
 }
 
+// What a script passes is checked before anything moves.
 void CheckScriptArguments(const char* name, double duration, int ease) {
     if (!std::isfinite(duration) || duration < 0)
         throw std::invalid_argument(std::string("UITween.") + name +

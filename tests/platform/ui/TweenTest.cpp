@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include "support/EngineFixture.h"
+#include "support/ScriptFixture.h"
+#include "platform/base/Log.h"
 #include "platform/ui/CanvasGroup.h"
 #include "platform/ui/UIRect.h"
 #include "platform/ui/UITween.h"
@@ -16,6 +18,7 @@ namespace {
 
 using testing::ElementsAre;
 using testing::FloatNear;
+using testing::HasSubstr;
 
 // The standard curves at quarters of the time.
 TEST(EaseTest, CurvesGiveTheirValuesAtQuarters) {
@@ -199,6 +202,45 @@ TEST_F(MoveTest, ScriptMovesRefuseBadArguments) {
     EXPECT_THROW(UITween::ScriptMove(rect, {0, 0}, 1, -1, false, {}), std::invalid_argument);
     Frames(2, 0.5);
     EXPECT_EQ(Vec2(rect.anchoredPosition), (Vec2{100, 50}));
+}
+
+class ScriptMoveTest : public test::ScriptFixture {
+protected:
+    ScriptMoveTest() {
+        Run(R"(
+            panel = SceneObject.NewUI("Panel", nil)
+            panel.transform.anchoredPosition = {x = 5, y = 0}
+            ended = 0
+        )");
+    }
+    float Y() { return Eval<float>("panel.transform.anchoredPosition.y"); }
+};
+
+TEST_F(ScriptMoveTest, AScriptMovesARectangleAndHearsWhenItEnds) {
+    Run("id = UITween.MoveY(panel.transform, 100, 0.5, UITween.OutQuad, false, function() ended = ended + 1 end)");
+    Frames(1, 0.25);
+    EXPECT_NEAR(Y(), 75, 1e-4f);
+    Frames(1, 0.25);
+    EXPECT_EQ(Y(), 100);
+    EXPECT_EQ(Eval<int>("ended"), 1);
+    EXPECT_FALSE(Eval<bool>("UITween.Kill(id)"));
+    EXPECT_EQ(Eval<float>("panel.transform.anchoredPosition.x"), 5);
+}
+
+TEST_F(ScriptMoveTest, BadArgumentsAreScriptErrorsAndAFailingCompletionIsLogged) {
+    EXPECT_THAT(ErrorOf("UITween.Move(panel.transform, {x = 0, y = 0}, 1, 99, false, nil)"),
+                HasSubstr("UITween.Move: unknown easing 99"));
+    EXPECT_THAT(ErrorOf("UITween.MoveY(panel.transform, 0, -1, UITween.Linear, false, nil)"),
+                HasSubstr("UITween.MoveY: the duration"));
+    EXPECT_THAT(ErrorOf("UITween.MoveY(nil, 0, 1, UITween.Linear, false, nil)"), HasSubstr("UIRect"));
+
+    ScopedCapture log;
+    Run("UITween.MoveY(panel.transform, 10, 0.25, UITween.Linear, false, function() error('broke') end)");
+    Frames(2, 0.25);
+    EXPECT_EQ(Y(), 10);
+    ASSERT_FALSE(log->Lines().empty());
+    EXPECT_THAT(log->Lines().front().text, HasSubstr("Tween completion failed"));
+    EXPECT_THAT(log->Lines().front().text, HasSubstr("broke"));
 }
 
 }  // namespace
