@@ -6,8 +6,8 @@
 -- round), the sprites of the icon sheet, the click sound and a text; and it
 -- sends itself one protobuf and one sproto message, with schemas from the
 -- bundles, and shows what came back. Its music and click are audio.lua's;
--- controls.lua adds a panel of controls at the bottom; native.lua uses the
--- native services.
+-- controls.lua adds a panel of controls at the bottom, which lang.lua titles
+-- in the player's language and slides in; native.lua uses the native services.
 local beats = 0
 
 local function OnUpdate(dt)
@@ -93,6 +93,7 @@ function main()
     require("world").Show()
     require("audio").Start()
     require("controls").Build(LuaHelper.GetLayerManager().UIModule)
+    require("lang").Show(LuaHelper.GetLayerManager().UIModule)
     require("net").Start()
     require("native").run()
     UpdateBeat:Add(OnUpdate)
