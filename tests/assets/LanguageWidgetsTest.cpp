@@ -1,4 +1,5 @@
-#include "assets/LanguageWidgets.h"
+#include "assets/UILanguageImage.h"
+#include "assets/UILanguageTexture.h"
 
 #include <filesystem>
 #include <fstream>

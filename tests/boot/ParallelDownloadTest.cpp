@@ -84,7 +84,10 @@ TEST_F(ParallelDownload, AFetcherThatFailsStopsTheUpdateBeforeTheManifest) {
     Publish("android", bundles);
     std::filesystem::create_directories(CachePath() / "b2.ab" / "in the way");
     Start();
-    EXPECT_FALSE(RunUntil([&] { return StartedUp(); }, 200));
+    // However slowly the machine fetches, the failure comes before the start-up.
+    ASSERT_TRUE(RunUntil(
+        [&] { return StartedUp() || Logged("Task of GameManager on Main failed: filesystem error: cannot rename") > 0; }));
+    EXPECT_FALSE(StartedUp());
     EXPECT_EQ(Logged("Task of GameManager on Main failed: filesystem error: cannot rename"), 1);
     EXPECT_NE(CachedFile("version.txt"), Manifest(bundles));
 }

@@ -1,4 +1,4 @@
-// The localized text of assets/LanguageWidgets, which asks the running
+// The localized text of assets/UILanguageSelector, which asks the running
 // scripts through the script host.
 #include <memory>
 #include <string>
@@ -7,7 +7,7 @@
 
 #include "support/HostFixture.h"
 #include "assets/AssetManager.h"
-#include "assets/LanguageWidgets.h"
+#include "assets/UILanguageSelector.h"
 #include "platform/lua/LuaState.h"
 #include "platform/scene/SceneObject.h"
 #include "platform/ui/Text.h"
