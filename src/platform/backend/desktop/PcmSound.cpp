@@ -65,21 +65,21 @@ Decoded Wav(std::string_view bytes) {
         out.failure = "a WAVE chunk runs past the end of the file";
         return out;
     }
-    SDL_AudioSpec spec;
+    SDL_AudioSpec wav;
     Uint8* buffer = nullptr;
     Uint32 length = 0;
-    if (!SDL_LoadWAV_RW(SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size())), 1, &spec, &buffer, &length)) {
+    if (!SDL_LoadWAV_RW(SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size())), 1, &wav, &buffer, &length)) {
         out.failure = SDL_GetError();
         return out;
     }
-    SDL_AudioStream* stream = SDL_NewAudioStream(spec.format, spec.channels, spec.freq, AUDIO_F32SYS, 2, spec.freq);
+    SDL_AudioStream* stream = SDL_NewAudioStream(wav.format, wav.channels, wav.freq, AUDIO_F32SYS, 2, wav.freq);
     if (stream && SDL_AudioStreamPut(stream, buffer, static_cast<int>(length)) == 0 &&
         SDL_AudioStreamFlush(stream) == 0) {
         out.samples.resize(static_cast<size_t>(SDL_AudioStreamAvailable(stream)) / sizeof(float));
         const int got =
             SDL_AudioStreamGet(stream, out.samples.data(), static_cast<int>(out.samples.size() * sizeof(float)));
         out.samples.resize(got > 0 ? static_cast<size_t>(got) / sizeof(float) : 0);
-        out.rate = spec.freq;
+        out.rate = wav.freq;
         out.channels = 2;
     } else {
         out.failure = SDL_GetError();
