@@ -23,7 +23,9 @@ public:
     class Axis {
     public:
         explicit Axis(LayoutVec2& owner) : mOwner(owner) {}
-        Axis(const Axis&) = default;
+        // Not copied: a copy would still read and write its owner, so that
+        // `auto y = rect.anchoredPosition.y` would follow later moves.
+        Axis(const Axis&) = delete;
         Axis& operator=(const Axis& other) { return *this = static_cast<float>(other); }
         Axis& operator=(float value) {
             mOwner.mValue.*Part = value;
