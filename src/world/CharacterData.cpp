@@ -7,7 +7,10 @@
 
 namespace host {
 
-HOST_DESCRIBE(CharacterData) { type.Field("hCount", &CharacterData::hCount).Field("vCount", &CharacterData::vCount); }
+HOST_DESCRIBE(CharacterData) {
+    type.Field("hCount", &CharacterData::hCount)
+        .Field("vCount", &CharacterData::vCount);
+}
 
 namespace {
 const platform::AssetField::Registrar kSprites{CharacterData::StaticType(), "sprites", &CharacterData::sprites};
