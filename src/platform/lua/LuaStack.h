@@ -217,6 +217,28 @@ struct Stack<std::vector<T>> {
             lua_rawseti(L, -2, static_cast<int>(i + 1));
         }
     }
+    // Every element is read once before the array is built, so that a bad
+    // one raises while nothing of the array is alive yet.
+    static std::vector<T> Check(lua_State* L, int i)
+        requires requires { Stack<T>::Check(L, i); }
+    {
+        if (lua_type(L, i) != LUA_TTABLE) ArgError(L, i, ScriptName());
+        const int n = static_cast<int>(lua_objlen(L, i));
+        for (int k = 1; k <= n; ++k) {
+            lua_rawgeti(L, i, k);
+            if (lua_isnil(L, -1)) ArgError(L, i, ScriptName());
+            static_cast<void>(Stack<T>::Check(L, lua_gettop(L)));
+            lua_pop(L, 1);
+        }
+        std::vector<T> values;
+        values.reserve(static_cast<std::size_t>(n));
+        for (int k = 1; k <= n; ++k) {
+            lua_rawgeti(L, i, k);
+            values.push_back(Stack<T>::Check(L, lua_gettop(L)));
+            lua_pop(L, 1);
+        }
+        return values;
+    }
 };
 
 template <class T>
