@@ -8,14 +8,12 @@
 #include "platform/scene/Engine.h"
 #include "platform/scene/Transform.h"
 #include "platform/templates/ObjectField.h"
+#include "world/Facing.h"
 
 namespace host {
 
 HOST_DESCRIBE(UICharacter) {
-    type.Constant("Down", static_cast<int>(UICharacter::Down))
-        .Constant("Left", static_cast<int>(UICharacter::Left))
-        .Constant("Right", static_cast<int>(UICharacter::Right))
-        .Constant("Up", static_cast<int>(UICharacter::Up))
+    type.Constant("Status", StatusNames<4>{})
         .Field("anim", &UICharacter::anim)
         .Field("character", &UICharacter::character)
         .Field("status", &UICharacter::status)
@@ -44,12 +42,7 @@ void UICharacter::InitData(CharacterData* data) {
     frames->SetSprites(data->GetSprites(status));
 }
 
-UICharacter::Status UICharacter::CalculateStatus(platform::Vec3 dir) {
-    if (dir.x > 0.5f) return Right;
-    if (dir.x < -0.5f) return Left;
-    if (dir.y > 0.5f) return Up;
-    return Down;
-}
+UICharacter::Status UICharacter::CalculateStatus(platform::Vec3 dir) { return static_cast<Status>(FacingOf(dir)); }
 
 void UICharacter::SetStatus(Status val) {
     if (val == status) return;

@@ -96,12 +96,12 @@ TEST_F(UICharacterTest, SetStatusSwitchesRowsOnlyOnAChange) {
     engine.RunFrame(0);
     engine.RunFrame(0.125);
     ASSERT_EQ(Shown(walker), 1) << "the walk cycle moved on";
-    Run("walker:SetStatus(UICharacter.Down)");
+    Run("walker:SetStatus(UICharacter.Status.Down)");
     EXPECT_EQ(Shown(walker), 1) << "the same status leaves the cycle alone";
-    Run("walker.Direction = UICharacter.Up");
+    Run("walker.Direction = UICharacter.Status.Up");
     EXPECT_EQ(Shown(walker), 6);
     EXPECT_EQ(Eval<int>("walker.Direction"), UICharacter::Up);
-    Run("walker:SetStatus(UICharacter.Left)");
+    Run("walker:SetStatus(UICharacter.Status.Left)");
     EXPECT_EQ(Shown(walker), 2);
     EXPECT_EQ(walker.status, UICharacter::Left);
 }
@@ -113,14 +113,14 @@ TEST_F(UICharacterTest, TurningWithoutFramesIsAScriptError) {
     twoRows.vCount = 2;
     twoRows.sprites.assign(sheet.frames.begin(), sheet.frames.begin() + 4);
     walker.InitData(&twoRows);
-    EXPECT_NE(ErrorOf("walker:SetStatus(UICharacter.Up)").find("CharacterData has no row 3"), std::string::npos);
+    EXPECT_NE(ErrorOf("walker:SetStatus(UICharacter.Status.Up)").find("CharacterData has no row 3"), std::string::npos);
     EXPECT_EQ(walker.status, UICharacter::Down) << "a failed turn keeps the status";
     Run("walker:InitData(nil)");
     EXPECT_NE(ErrorOf("walker:MoveTo({x = 0, y = 1}, 1)").find("UICharacter has no CharacterData"), std::string::npos);
     EXPECT_FALSE(walker.IsMoving());
     walker.InitData(walker.Owner().GetComponent<CharacterData>());
     walker.anim = nullptr;
-    EXPECT_NE(ErrorOf("walker:SetStatus(UICharacter.Right)").find("UICharacter has no frame animation"),
+    EXPECT_NE(ErrorOf("walker:SetStatus(UICharacter.Status.Right)").find("UICharacter has no frame animation"),
               std::string::npos);
     EXPECT_NE(ErrorOf("walker:InitData(walker.character)").find("UICharacter has no frame animation"),
               std::string::npos);
