@@ -431,6 +431,10 @@ platform::SceneObject* Util::AddChild(platform::SceneObject* parent, const platf
     return &prefab.Instantiate(platform::Engine::Current(), parent);
 }
 
+platform::SceneObject* Util::AddChild(platform::SceneObject* parent, const platform::SceneObject& prefab) {
+    return &platform::ObjectTemplate::Copy(prefab, parent);
+}
+
 platform::Component* Util::Get(platform::SceneObject* go, std::string_view subnode, const platform::TypeInfo& type) {
     platform::SceneObject* found = Child(go, subnode);
     return found ? found->GetComponent(type) : nullptr;

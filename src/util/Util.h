@@ -75,6 +75,8 @@ public:
     static platform::SceneObject* Peer(platform::SceneObject* go, std::string_view subnode);
     static platform::SceneObject* Peer(platform::Transform* trans, std::string_view subnode);
     static platform::SceneObject* AddChild(platform::SceneObject* parent, const platform::ObjectTemplate& prefab);
+    // The same from a live object and its subtree, copied as a template's tree is built.
+    static platform::SceneObject* AddChild(platform::SceneObject* parent, const platform::SceneObject& prefab);
     template <class T>
     static T* AddChild(platform::SceneObject* parent, const platform::ObjectTemplate& prefab) {
         platform::SceneObject* copy = AddChild(parent, prefab);
