@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <sstream>
 #include <string>
 
 #include "core/HostLog.h"
@@ -27,6 +28,13 @@ namespace {
 // More items than any view shows: a cell too small to see would otherwise
 // have the layout fill memory with them.
 constexpr int kMaxItems = 1000;
+
+// As people write it: "-50", "1e-06", "nan".
+std::string Number(float value) {
+    std::ostringstream text;
+    text << value;
+    return text.str();
+}
 
 }  // namespace
 
@@ -96,6 +104,10 @@ void UILayout::Rebuild() {
 void UILayout::Clear() {
     mDataCount = 0;
     CullChildren();
+}
+
+void UILayout::InvalidateBounds() {
+    if (Ready()) CalculateBounds();
 }
 
 void UILayout::CommitData() {
@@ -283,7 +295,7 @@ void UILayout::RefillItems() {
 
 int UILayout::ItemsFor(float length, float step, int perLine) const {
     if (!(step > 0) || !std::isfinite(step)) {
-        LogWarning(Where() + ": a cell step of " + std::to_string(step) + " lays out no items");
+        LogWarning(Where() + ": a cell step of " + Number(step) + " lays out no items");
         return 0;
     }
     if (perLine <= 0) {
@@ -294,8 +306,8 @@ int UILayout::ItemsFor(float length, float step, int perLine) const {
     const double lines = std::ceil(std::max(0.0, static_cast<double>(length)) / step) + 1;
     if (lines * perLine > kMaxItems) {
         const int capped = kMaxItems / perLine * perLine;
-        LogWarning(Where() + ": cells of " + std::to_string(step) + " would need more than " +
-                   std::to_string(kMaxItems) + " items; " + std::to_string(capped) + " made");
+        LogWarning(Where() + ": cells of " + Number(step) + " would need more than " + std::to_string(kMaxItems) +
+                   " items; " + std::to_string(capped) + " made");
         return capped;
     }
     return static_cast<int>(lines) * perLine;

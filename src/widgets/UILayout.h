@@ -48,7 +48,7 @@ public:
     void Rebuild();
     // Hides every item; the content keeps its size.
     void Clear();
-    void InvalidateBounds() { CalculateBounds(); }
+    void InvalidateBounds();
 
     void Start() override;
     void OnDestroy() override;
