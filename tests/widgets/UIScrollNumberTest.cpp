@@ -14,8 +14,8 @@
 #include "platform/ui/RectMask.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/UIRect.h"
-#include "platform/lua/TypeBuilder.h"
 #include "support/EngineFixture.h"
+#include "widgets/UILayoutHorizontal.h"
 #include "widgets/UILayoutVertical.h"
 
 namespace host {
@@ -24,26 +24,6 @@ namespace {
 using platform::SceneObject;
 
 constexpr double kFrame = 1.0 / 60;
-
-// A layout that is not a column: rows across, for the roll to refuse.
-class Shelf : public UILayout {
-    HOST_OBJECT(Shelf, UILayout)
-
-public:
-    int CalculateChindrenCount() const override { return 2; }
-    int CalculateIndex(platform::Vec2 pos) const override { return static_cast<int>(std::abs(pos.x) / 60); }
-    float CalculateExtents() const override { return 60; }
-    void CalculateBounds() override {}
-    void UpdateContent() override {}
-    void ResetContent() override { ResetItems(); }
-    void RefreshContent() override {}
-
-protected:
-    Shape GetShape() const override { return {0, 60, 60 * static_cast<float>(mDataCount), {0, 0.5f}, false}; }
-    platform::Vec2 ItemPosition(int i) const override { return {60 * static_cast<float>(i), 0}; }
-};
-
-HOST_DESCRIBE_UNREGISTERED(Shelf) {}
 
 platform::UIRect& RectOf(SceneObject& object) { return static_cast<platform::UIRect&>(object.GetTransform()); }
 
@@ -190,7 +170,7 @@ TEST_F(UIScrollNumberTest, WithoutAColumnToRollThereIsNoRollAndALogLine) {
     auto& sideways = *other.AddComponent<UIScrollNumber>();
     SceneObject& shelf =
         platform::CreateUIObject(engine, "Content", &platform::CreateUIObject(engine, "Viewport", &other));
-    shelf.AddComponent<Shelf>();
+    shelf.AddComponent<UILayoutHorizontal>();
     SceneObject& bare = platform::CreateUIObject(engine, "Bare");
     auto& none = *bare.AddComponent<UIScrollNumber>();
     none.Play("7", nullptr);
@@ -204,8 +184,9 @@ TEST_F(UIScrollNumberTest, WithoutAColumnToRollThereIsNoRollAndALogLine) {
     Frames(90, kFrame);
     EXPECT_FALSE(ended);
     EXPECT_FLOAT_EQ(RectOf(shelf).anchoredPosition.y, 0);
-    EXPECT_TRUE(log->Contains(
-        "UIScrollNumber on Sideways: the layout on Viewport/Content is a Shelf, not a UILayoutVertical; no roll"));
+    EXPECT_TRUE(
+        log->Contains("UIScrollNumber on Sideways: the layout on Viewport/Content is a UILayoutHorizontal, not a "
+                      "UILayoutVertical; no roll"));
     EXPECT_TRUE(log->Contains("UIScrollNumber on Bare: no UILayoutVertical on Viewport/Content; no roll"));
 }
 
