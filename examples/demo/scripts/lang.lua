@@ -6,9 +6,9 @@ local M = {}
 -- The strings of each language by module, index 1 first; a language without
 -- a table speaks English.
 local STRINGS = {
-    en = {demo = {"Controls"}},
-    zh = {demo = {"控件"}},
-    th = {demo = {"ตัวควบคุม"}},
+    en = {demo = {"Controls"}, shop = {"Shop"}},
+    zh = {demo = {"控件"}, shop = {"商店"}},
+    th = {demo = {"ตัวควบคุม"}, shop = {"ร้านค้า"}},
 }
 
 lang_mgr = lang_mgr or {}
