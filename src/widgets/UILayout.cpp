@@ -116,11 +116,6 @@ void UILayout::CommitData() {
     ResetContent();
 }
 
-void UILayout::CommitRender() {
-    mInvalidateRender = true;
-    OnValidateRender();
-}
-
 void UILayout::OnValidateRender() {
     if (mInvalidateRender) {
         mInvalidateRender = false;
@@ -134,9 +129,7 @@ void UILayout::OnValidateData() {
     mInvalidateData = false;
     if (!Ready()) return;
     if (mDataCount == 0) LogInfo(Where() + ": no data rows to show");
-    CullChildren();
-    CalculateBounds();
-    ResetContent();
+    CommitData();
 }
 
 bool UILayout::CanCopyTemplate(const platform::SceneObject& renderer) const {

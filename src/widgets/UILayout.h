@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "platform/base/Math.h"
@@ -80,7 +81,6 @@ protected:
     virtual platform::Vec2 ItemPosition(int i) const = 0;
 
     void CommitData();
-    void CommitRender();
     void OnValidateRender();
     void OnValidateData();
     void CreateChildren();

@@ -98,6 +98,20 @@ TEST_F(UILayoutScriptTest, AScrollRectSetsThePositionAndTheListFollowsAtOnce) {
     EXPECT_FLOAT_EQ(RectOf(content).anchoredPosition.y, 100 * 100 - 10 - 500) << "nothing moved";
 }
 
+TEST_F(UILayoutScriptTest, AFailingFillReachesTheScriptThatAskedOrTheLogAndTheListGoesOn) {
+    SceneObject& shop = MakeGrid();
+    Run("grid:SetDataCount(300)");
+    engine.RunFrame(kFrame);
+    Run("grid.onUpdate = function(go, row) error('no row ' .. row) end");
+    EXPECT_NE(ErrorOf("grid:Rebuild()").find("no row 1"), std::string::npos);
+    platform::ScopedCapture log;
+    RectOf(*shop.Find("Content")).anchoredPosition.y = 250;  // two lines on
+    EXPECT_NO_THROW(engine.RunFrame(kFrame));
+    EXPECT_FALSE(log->Lines().empty());
+    Run("rows = 0; grid.onUpdate = function() rows = rows + 1 end; grid:Rebuild()");
+    EXPECT_EQ(Eval<int>("rows"), 18);
+}
+
 TEST_F(UILayoutScriptTest, AnItemRendererCommitsOnceAtItsStartAndTellsItsEnd) {
     SceneObject& item = platform::CreateUIObject(engine, "Item");
     auto& renderer = *item.AddComponent<UIItemRenderer>();
