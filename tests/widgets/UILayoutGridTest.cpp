@@ -195,5 +195,24 @@ TEST_F(UILayoutGridTest, RefreshAfterTheGridShrankFillsTheRowsLeft) {
     EXPECT_FLOAT_EQ(content.sizeDelta.y, 5 * 110 - 10);
 }
 
+TEST_F(UILayoutGridTest, RefreshFirstBringsAGridUpToWhereTheContentWentUnreported) {
+    for (const auto& [kind, by] :
+         {std::pair<std::string, Vec2>{"vertical grid", {0, 136}}, {"horizontal grid", {-136, 0}}}) {
+        SCOPED_TRACE(kind);
+        UILayout& layout = Start(kind, 300);
+        content.anchoredPosition = by;  // no frame: the scroll view has not reported it
+        filled.clear();
+        layout.Refresh();
+        ASSERT_EQ(filled.size(), 18u);
+        EXPECT_EQ((std::vector<std::pair<int, int>>(filled.begin(), filled.begin() + 3)),
+                  (std::vector<std::pair<int, int>>{{0, 19}, {1, 20}, {2, 21}}));
+        EXPECT_EQ(filled[3], std::make_pair(3, 4));
+        engine.Destroy(layout);
+        for (auto& child : contentObject.Children()) engine.Destroy(*child);
+        content.anchoredPosition = {0, 0};
+        engine.RunFrame(kFrame);
+    }
+}
+
 }  // namespace
 }  // namespace host
