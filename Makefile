@@ -31,7 +31,7 @@ release: deps build/release/build.ninja
 demo: release
 	@mkdir -p build/release/demo
 	@build/release/gamepack peer --port 9100 & peer=$$!; \
-	build/release/gamepack dev examples/demo --screenshot build/release/demo/last-frame.png -- --seconds 5 --print-tree \
+	build/release/gamepack dev examples/demo --screenshot build/release/demo/last-frame.png -- --seconds 7 --print-tree \
 	    --input examples/demo/demo-input.json; \
 	status=$$?; kill $$peer; wait $$peer; exit $$status
 	@echo "Last frame written to build/release/demo/last-frame.png"

@@ -100,6 +100,7 @@ function M.Build(layer)
     local title = Box("Title", screen.transform, 220, 50, 0, 474.5, TAB)
     Localized(title.transform, "Shop", 32, GOLD)
     local grid, cells = BuildGrid(screen.transform, sprites)
+    require("banner").Show(screen.transform, 325)  -- the upper half: banner, ticker and number roll
     screen:SetActive(false)  -- the grid starts, and makes its cells, when the screen first opens
 
     -- The tab beside the controls panel's title opens and closes the screen.
