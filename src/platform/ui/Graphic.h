@@ -1,8 +1,10 @@
 #pragma once
 
+#include <memory>
 #include <vector>
 
 #include "platform/base/Math.h"
+#include "platform/graphics/Material.h"
 #include "platform/scene/Component.h"
 #include "platform/ui/UIVertex.h"
 
@@ -15,6 +17,8 @@ class Graphic : public Component {
 public:
     Color color{};
     bool raycastTarget = true;
+    // Draws the graphic with a back end's effect instead of plainly; none for plain.
+    std::shared_ptr<Material> material;
 
     // Has geometry that is kept between frames built again: what it is made
     // from changed in a way it cannot see (a mesh modifier's settings).
