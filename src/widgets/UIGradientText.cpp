@@ -33,14 +33,17 @@ void UIGradientText::SetBottomColor(platform::Color color) {
     SetVerticesDirty();
 }
 
-void UIGradientText::ModifyMesh(std::vector<platform::UIVertex>& vertices) {
+void UIGradientText::ModifyMesh(platform::UIMesh& mesh) {
     if (!IsActiveAndEnabled()) return;
+    mesh.GetStream(mVertexList);
     // A character's stream runs top-left, top-right, bottom-right,
     // bottom-right, bottom-left, top-left.
-    for (std::size_t i = 0; i < vertices.size(); ++i) {
+    for (std::size_t i = 0; i < mVertexList.size(); ++i) {
         const std::size_t corner = i % 6;
-        vertices[i].color = corner == 0 || corner == 1 || corner == 5 ? topColor : bottomColor;
+        mVertexList[i].color = corner == 0 || corner == 1 || corner == 5 ? topColor : bottomColor;
     }
+    mesh.Clear();
+    mesh.AddTriangleStream(mVertexList);
 }
 
 }  // namespace host

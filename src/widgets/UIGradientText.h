@@ -4,6 +4,7 @@
 
 #include "platform/base/Math.h"
 #include "platform/ui/MeshModifier.h"
+#include "platform/ui/UIMesh.h"
 #include "platform/ui/UIVertex.h"
 
 namespace host {
@@ -24,7 +25,12 @@ public:
     platform::Color BottomColor() const;
     void SetBottomColor(platform::Color color);
 
-    void ModifyMesh(std::vector<platform::UIVertex>& vertices) override;
+    using platform::MeshModifier::ModifyMesh;
+    // Recolours a copy of the triangle stream, which then replaces the mesh.
+    void ModifyMesh(platform::UIMesh& mesh) override;
+
+private:
+    std::vector<platform::UIVertex> mVertexList;  // reused from build to build
 };
 
 }  // namespace host

@@ -50,8 +50,8 @@ void UISpacingText::SetSpacing(float spacing) {
     SetVerticesDirty();
 }
 
-void UISpacingText::ModifyMesh(std::vector<platform::UIVertex>& vertices) {
-    if (!IsActiveAndEnabled() || vertices.empty()) return;
+void UISpacingText::ModifyMesh(platform::UIMesh& mesh) {
+    if (!IsActiveAndEnabled() || mesh.VertexCount() == 0) return;
     const auto* text = Owner().GetComponent<platform::Text>();
     if (!text) {
         LogError("Missing Text component");
@@ -66,7 +66,12 @@ void UISpacingText::ModifyMesh(std::vector<platform::UIVertex>& vertices) {
         const bool last = i + 1 == lengths.size() && i > 0;
         lines.emplace_back(start, last ? lengths[i] : lengths[i] + 1);
     }
+    mesh.GetStream(mStream);
+    std::vector<platform::UIVertex>& vertices = mStream;
     const int count = static_cast<int>(vertices.size());
+    // A modifier before this one may have left plain triangles (a gradient
+    // does), where the quad corners are not where a text's are.
+    const bool quads = mesh.VertexCount() == count / 6 * 4;
     for (std::size_t i = 0; i < lines.size(); ++i) {
         const Line& line = lines[i];
         const int k = lengths[i] + 1;
@@ -87,8 +92,21 @@ void UISpacingText::ModifyMesh(std::vector<platform::UIVertex>& vertices) {
                     offset = mSpacing * static_cast<float>((v - l - line.StartVertexIndex) / 6 + 1);
                     break;
             }
-            vertices[static_cast<std::size_t>(v)].position.x += offset;
+            platform::UIVertex& vertex = vertices[static_cast<std::size_t>(v)];
+            vertex.position.x += offset;
+            if (!quads) continue;
+            // Stream positions 0, 1, 2 and 4 of a character are its quad's
+            // corners 0 to 3; 3 and 5 repeat corners 2 and 0.
+            const int p = v % 6;
+            if (p < 3)
+                mesh.SetVertex(p + v / 6 * 4, vertex);
+            else if (p == 4)
+                mesh.SetVertex(v / 6 * 4 + 3, vertex);
         }
+    }
+    if (!quads) {
+        mesh.Clear();
+        mesh.AddTriangleStream(vertices);
     }
 }
 

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "platform/ui/MeshModifier.h"
+#include "platform/ui/UIMesh.h"
 #include "platform/ui/UIVertex.h"
 
 namespace host {
@@ -27,10 +28,14 @@ public:
     float Spacing() const { return mSpacing; }
     void SetSpacing(float spacing);
 
-    void ModifyMesh(std::vector<platform::UIVertex>& vertices) override;
+    using platform::MeshModifier::ModifyMesh;
+    // Moves the stream's vertices, then writes each character's corners
+    // into the quad list.
+    void ModifyMesh(platform::UIMesh& mesh) override;
 
 private:
     float mSpacing = 1;  // in the text's local units
+    std::vector<platform::UIVertex> mStream;  // reused from build to build
 };
 
 }  // namespace host

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -8,6 +9,8 @@
 #include "platform/graphics/Font.h"
 #include "platform/scene/SceneObject.h"
 #include "platform/ui/Text.h"
+#include "platform/ui/TextLayout.h"
+#include "platform/ui/UIMesh.h"
 #include "platform/ui/UIRect.h"
 #include "support/EngineFixture.h"
 #include "widgets/UIGradientText.h"
@@ -97,17 +100,55 @@ TEST_F(TextEffectsTest, SpacingChangesRebuildTheTextAndADisabledEffectLeavesIt) 
     EXPECT_FLOAT_EQ(text.Mesh(font, 1)[12].position.x - text.Mesh(font, 1)[0].position.x, 20);
 }
 
+TEST_F(TextEffectsTest, SpacingWritesEachCharactersFourCornersIntoTheQuadList) {
+    platform::Text& text = Label("ab\nc", TextAnchor::UpperRight);
+    const std::vector<UIVertex> plain = platform::TextLayout::Build(text, *font, 1);
+    platform::UIMesh mesh;
+    mesh.AddQuadStream(plain);
+    const std::vector<std::uint32_t> indices = mesh.Indices();
+    auto& effect = *text.Owner().AddComponent<UISpacingText>();
+    effect.SetSpacing(3);
+    effect.ModifyMesh(mesh);
+    // Right-aligned: b stays, a moves one Spacing left, the newline's quad
+    // one to the right; c, alone on its line, stays.
+    const float moves[] = {-3, 0, 3, 0};
+    const std::size_t streamOfCorner[] = {0, 1, 2, 4};
+    ASSERT_EQ(mesh.VertexCount(), 4 * 4);
+    for (std::size_t corner = 0; corner < 16; ++corner) {
+        const float before = plain[corner / 4 * 6 + streamOfCorner[corner % 4]].position.x;
+        EXPECT_FLOAT_EQ(mesh.Vertices()[corner].position.x, before + moves[corner / 4]) << "corner " << corner;
+    }
+    EXPECT_EQ(mesh.Indices(), indices) << "the triangles stay as they were";
+}
+
+TEST_F(TextEffectsTest, SpacingAfterAGradientStillMovesEveryCharacter) {
+    platform::Text& text = Label("abc", TextAnchor::UpperLeft);
+    text.Owner().AddComponent<UIGradientText>();  // leaves plain triangles
+    auto& effect = *text.Owner().AddComponent<UISpacingText>();
+    effect.SetEnabled(false);
+    const std::vector<UIVertex> plain = text.Mesh(font, 1);
+    effect.SetSpacing(2);
+    effect.SetEnabled(true);
+    const std::vector<UIVertex>& spaced = text.Mesh(font, 1);
+    ASSERT_EQ(spaced.size(), 18u);
+    for (std::size_t v = 0; v < spaced.size(); ++v) {
+        EXPECT_FLOAT_EQ(spaced[v].position.x - plain[v].position.x, 2.0f * static_cast<float>(v / 6)) << v;
+        EXPECT_EQ(spaced[v].color, plain[v].color) << v;
+    }
+}
+
 TEST_F(TextEffectsTest, SpacingWithoutATextOnlyLogs) {
     platform::SceneObject& o = platform::CreateUIObject(engine, "Bare");
     auto& effect = *o.AddComponent<UISpacingText>();
-    std::vector<UIVertex> stream(6, UIVertex{{1, 2, 0}, {}, {}});
-    effect.ModifyMesh(stream);
-    EXPECT_FLOAT_EQ(stream[0].position.x, 1);
+    platform::UIMesh mesh;
+    mesh.AddQuadStream(std::vector<UIVertex>(6, UIVertex{{1, 2, 0}, {}, {}}));
+    effect.ModifyMesh(mesh);
+    EXPECT_FLOAT_EQ(mesh.Vertices()[0].position.x, 1);
     ASSERT_EQ(log->Lines().size(), 1u);
     EXPECT_EQ(log->Lines()[0].level, platform::LogLevel::Error);
     EXPECT_EQ(log->Lines()[0].text, "Missing Text component");
 
-    std::vector<UIVertex> none;
+    platform::UIMesh none;
     effect.ModifyMesh(none);  // nothing to move: not even looked at
     EXPECT_EQ(log->Lines().size(), 1u);
 }
@@ -121,6 +162,13 @@ TEST_F(TextEffectsTest, AGradientPaintsTopAndBottomCornersOverTheTextsColour) {
     for (const UIVertex& v : text.Mesh(font, 1)) colours.push_back(v.color);
     EXPECT_EQ(colours,
               (std::vector<Color32>{top, top, bottom, bottom, bottom, top, top, top, bottom, bottom, bottom, top}));
+    // The mesh becomes the recoloured stream, a vertex for each of its 12 places.
+    platform::UIMesh mesh;
+    mesh.AddQuadStream(platform::TextLayout::Build(text, *font, 1));
+    gradient.ModifyMesh(mesh);
+    EXPECT_EQ(mesh.VertexCount(), 12);
+    EXPECT_EQ(mesh.Vertices()[5].color, top);
+    EXPECT_EQ(mesh.Vertices()[4].color, bottom);
 
     gradient.SetTopColor({1, 0, 0, 1});
     gradient.SetBottomColor({0, 0, 1, 0.2f});

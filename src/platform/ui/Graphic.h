@@ -25,8 +25,10 @@ public:
     void SetVerticesDirty() { mVerticesDirty = true; }
 
 protected:
-    // Runs the mesh modifiers on this object, in component order.
-    void ModifyMesh(std::vector<UIVertex>& vertices) const;
+    // Runs the mesh modifiers on this object, in component order, over the
+    // triangle stream, taken as the quads of a text's characters or as
+    // plain triangles.
+    void ModifyMesh(std::vector<UIVertex>& stream, bool quads) const;
 
     mutable bool mVerticesDirty = true;
 };
