@@ -6,12 +6,14 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "assets/AssetManager.h"
 #include "core/AppConst.h"
 #include "platform/backend/desktop/OffscreenFrame.h"
 #include "platform/backend/desktop/TtfFont.h"
 #include "platform/bundle/BundleWriter.h"
+#include "platform/device/Device.h"
 #include "platform/io/PackageReader.h"
 #include "platform/scene/SceneObject.h"
 #include "platform/ui/Image.h"
@@ -40,8 +42,11 @@ struct Hole {
 // "Shaders/MaskHollow.mat", which names the shader asset of the hollow effect.
 class UIHollowMaskTest : public test::LayerFixture {
 protected:
+    explicit UIHollowMaskTest(int width = 1080, int height = 1920) : mWidth(width), mHeight(height) {}
+
     void SetUp() override {
         LayerFixture::SetUp();
+        SetScreen(mWidth, mHeight);
         layers = &StartLayers();
         assets = Facade().AddManager<AssetManager>();
         std::filesystem::create_directories(AppConst::CachePath());
@@ -96,9 +101,47 @@ protected:
         EXPECT_FLOAT_EQ(actual.sizeY, expected.sizeY);
     }
 
+    // A white background under everything, and the screen drawn by the desktop back end.
+    void DrawOverWhite() {
+        if (!frame) {
+            platform::SceneObject& back = platform::CreateUIObject(*engine, "Back", &layers->UIBackground()->Owner());
+            auto& rect = static_cast<UIRect&>(back.GetTransform());
+            rect.anchorMin = {0, 0};
+            rect.anchorMax = {1, 1};
+            rect.sizeDelta = {0, 0};
+            back.AddComponent<platform::Image>()->color = {1, 1, 1, 1};
+            const auto facts = platform::Device::Facts();
+            frame = std::make_unique<platform::desktop::OffscreenFrame>(
+                facts.screenWidth, facts.screenHeight,
+                platform::desktop::TtfFont::FromPackage(platform::PackageReader(facts.packageRoot),
+                                                        "fonts/DejaVuSans.ttf"));
+        }
+        frame->Draw(*engine);
+    }
+    // From the top-left corner of the screen.
+    platform::Color32 Pixel(int x, int y) const {
+        const SDL_Surface& s = frame->Surface();
+        const auto* row = static_cast<const std::uint8_t*>(s.pixels) + static_cast<std::ptrdiff_t>(y) * s.pitch;
+        platform::Color32 c;
+        SDL_GetRGBA(reinterpret_cast<const std::uint32_t*>(row)[x], s.format, &c.r, &c.g, &c.b, &c.a);
+        return c;
+    }
+    struct Probe {
+        int x, y;
+        bool inHole;  // white there, dimmed to half elsewhere
+    };
+    void ExpectPixels(const std::vector<Probe>& probes) const {
+        for (const Probe& p : probes) EXPECT_EQ(Pixel(p.x, p.y), p.inHole ? kWhite : kDimmed) << p.x << ", " << p.y;
+    }
+
+    static constexpr platform::Color32 kWhite{255, 255, 255, 255}, kDimmed{127, 127, 127, 255};
     LayerManager* layers = nullptr;
     AssetManager* assets = nullptr;
     platform::Image* image = nullptr;
+    std::unique_ptr<platform::desktop::OffscreenFrame> frame;
+
+private:
+    int mWidth, mHeight;
 };
 
 TEST_F(UIHollowMaskTest, TheStartGivesTheImageItsOwnCopyOfTheMaterialAndStopsTicking) {
@@ -224,47 +267,61 @@ TEST_F(UIHollowMaskTest, WithoutTheMaterialOrAnImageItOnlyLogs) {
 
 // The dimming and its hole as the desktop back end draws them, over a white background.
 TEST_F(UIHollowMaskTest, TheScreenShowsTheDimmingAndTheHoleAsItShrinks) {
-    platform::SceneObject& back = platform::CreateUIObject(*engine, "Back", &layers->UIBackground()->Owner());
-    auto& backRect = static_cast<UIRect&>(back.GetTransform());
-    backRect.anchorMin = {0, 0};
-    backRect.anchorMax = {1, 1};
-    backRect.sizeDelta = {0, 0};
-    back.AddComponent<platform::Image>()->color = {1, 1, 1, 1};
     UIHollowMask& mask = Overlay();
-    platform::desktop::OffscreenFrame frame(
-        1080, 1920,
-        platform::desktop::TtfFont::FromPackage(platform::PackageReader(HOST_SOURCE_DIR "/examples/demo/package"),
-                                                "fonts/DejaVuSans.ttf"));
-    auto pixel = [&](int x, int y) {
-        const SDL_Surface& s = frame.Surface();
-        const auto* row = static_cast<const std::uint8_t*>(s.pixels) + static_cast<std::ptrdiff_t>(y) * s.pitch;
-        platform::Color32 c;
-        SDL_GetRGBA(reinterpret_cast<const std::uint32_t*>(row)[x], s.format, &c.r, &c.g, &c.b, &c.a);
-        return c;
-    };
-    const platform::Color32 white{255, 255, 255, 255}, dimmed{127, 127, 127, 255};
     engine->RunFrame(0.1);
     mask.Set(100, 50, 200, 80, 0);
     mask.Play();
     engine->RunFrame(0.075);
-    frame.Draw(*engine);
+    DrawOverWhite();
     // Halfway, (50, 25, 460, 680) units: pixels 270 to 960 across, 412 to 1433 down.
-    const struct {
-        int x, y;
-        platform::Color32 expected;
-    } halfway[] = {{615, 922, white},  {272, 415, white},  {958, 1430, white},  {265, 922, dimmed},
-                   {965, 922, dimmed}, {615, 405, dimmed}, {615, 1440, dimmed}, {20, 20, dimmed}};
-    for (const auto& p : halfway) EXPECT_EQ(pixel(p.x, p.y), p.expected) << p.x << ", " << p.y;
+    ExpectPixels({{615, 922, true},
+                  {272, 415, true},
+                  {958, 1430, true},
+                  {265, 922, false},
+                  {965, 922, false},
+                  {615, 405, false},
+                  {615, 1440, false},
+                  {20, 20, false}});
 
     engine->RunFrame(0.1);
-    frame.Draw(*engine);
+    DrawOverWhite();
     // On the rectangle (100, 50, 200, 80): pixels 540 to 840 across, 825 to 945 down.
-    const struct {
-        int x, y;
-        platform::Color32 expected;
-    } end[] = {{690, 885, white},  {542, 827, white},  {838, 943, white},  {535, 885, dimmed},
-               {845, 885, dimmed}, {690, 820, dimmed}, {690, 950, dimmed}, {615, 1000, dimmed}};
-    for (const auto& p : end) EXPECT_EQ(pixel(p.x, p.y), p.expected) << p.x << ", " << p.y;
+    ExpectPixels({{690, 885, true},
+                  {542, 827, true},
+                  {838, 943, true},
+                  {535, 885, false},
+                  {845, 885, false},
+                  {690, 820, false},
+                  {690, 950, false},
+                  {615, 1000, false}});
+}
+
+// A 1536 x 2048 screen: the canvas is 960 x 1280 units, 1.6 pixels a unit,
+// and the layers are a column of 720 units in its middle, pixels 192 to 1344.
+class UIHollowMaskWideTest : public UIHollowMaskTest {
+protected:
+    UIHollowMaskWideTest() : UIHollowMaskTest(1536, 2048) {}
+};
+
+TEST_F(UIHollowMaskWideTest, TheHoleStaysOverItsTarget) {
+    ASSERT_EQ(layers->ScreenSize(), (platform::Vec2{720, 1280}));
+    UIHollowMask& mask = Overlay();
+    platform::SceneObject& button = platform::CreateUIObject(*engine, "Button", &layers->UIModule()->Owner());
+    auto& rect = static_cast<UIRect&>(button.GetTransform());
+    rect.anchoredPosition = {100, 50};
+    rect.sizeDelta = {200, 80};
+    engine->RunFrame(0.1);
+    mask.Set(&rect, 0);
+    DrawOverWhite();
+    // The button: pixels 768 to 1088 across, 880 to 1008 down.
+    ExpectPixels({{928, 944, true},
+                  {770, 882, true},
+                  {1086, 1006, true},
+                  {764, 944, false},
+                  {1092, 944, false},
+                  {928, 876, false},
+                  {928, 1012, false},
+                  {200, 944, false}});
 }
 
 }  // namespace

@@ -122,10 +122,13 @@ void Renderer::DrawHollow(const Image& image, float alpha) {
         high = {std::max(high.x, corner.x), std::max(high.y, corner.y)};
     }
     const Rect area{low.x, low.y, high.x - low.x, high.y - low.y};
+    // Fractions of the image's own rectangle, the screen for a full-screen
+    // image: the layer it fills is what the mask measures, also where the
+    // layers are inset on a wide screen.
     const Material& m = *image.material;
-    const Vec2 screen = Canvas::ScreenSize();
-    const Vec2 half{std::max(0.0f, m.GetFloat("_sizeX")) * screen.x, std::max(0.0f, m.GetFloat("_sizeY")) * screen.y};
-    const Vec2 centre{m.GetFloat("_centerX") * screen.x, m.GetFloat("_centerY") * screen.y};
+    const Vec2 half{std::max(0.0f, m.GetFloat("_sizeX")) * area.width,
+                    std::max(0.0f, m.GetFloat("_sizeY")) * area.height};
+    const Vec2 centre{area.x + m.GetFloat("_centerX") * area.width, area.y + m.GetFloat("_centerY") * area.height};
     const Rect hole = Intersection(area, {centre.x - half.x, centre.y - half.y, 2 * half.x, 2 * half.y});
 
     const SDL_Color color = ToSdl(Faded(ToColor32(image.color), alpha));

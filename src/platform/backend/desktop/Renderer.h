@@ -63,7 +63,7 @@ private:
     // effect, for an effect this back end does not know.
     bool DrawEffect(const Image& image, float alpha);
     // The image's colour over its rectangle but for the hole its material
-    // places on the screen.
+    // places in it.
     void DrawHollow(const Image& image, float alpha);
     void DrawRawImage(const RawImage& image, float alpha);
     void DrawText(const Text& text, float alpha);

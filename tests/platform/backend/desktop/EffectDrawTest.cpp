@@ -58,11 +58,21 @@ TEST_F(EffectDrawTest, TheHollowEffectDrawsTheImageColourAroundItsHole) {
          Hollow(0.5f, 0.5f, 1, 1),
          {{0, 0, kBlack}, {540, 960, kBlack}, {1079, 1919, kBlack}}},
         {"an empty hole hides nothing", true, Hollow(0.5f, 0.5f, 0, 0.2f), {{540, 960, kRed32}, {0, 0, kRed32}}},
-        // Pixels 432 to 648 across, 768 to 1152 down, inside the image.
-        {"the image's own rectangle bounds the dimming",
+        // Fractions of the image's 600 pixels: 480 to 600 across, 900 to
+        // 1020 down; nothing is drawn outside the image.
+        {"the fractions are of the image's own rectangle",
          false,
          Hollow(0.5f, 0.5f, 0.1f, 0.1f),
-         {{540, 960, kBlack}, {300, 960, kRed32}, {540, 700, kRed32}, {100, 960, kBlack}, {540, 1400, kBlack}}},
+         {{540, 960, kBlack},
+          {482, 902, kBlack},
+          {598, 1018, kBlack},
+          {470, 960, kRed32},
+          {610, 960, kRed32},
+          {540, 890, kRed32},
+          {540, 1030, kRed32},
+          {245, 665, kRed32},
+          {100, 960, kBlack},
+          {540, 1400, kBlack}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
