@@ -18,7 +18,6 @@
 #include "platform/scene/SceneObject.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/UIRect.h"
-#include "support/DrawFixture.h"
 #include "support/LayerFixture.h"
 
 namespace host {
@@ -32,7 +31,7 @@ void Write(const std::string& name, const BundleWriter& bundle) {
     std::ofstream(AppConst::CachePath() + name, std::ios::binary) << bundle.Bytes();
 }
 
-// The hole as the material holds it: centre and half-size in screen fractions.
+// The hole as the material holds it: centre and half-size in fractions of the UI screen.
 struct Hole {
     float centerX, centerY, sizeX, sizeY;
 };
