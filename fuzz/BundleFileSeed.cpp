@@ -18,6 +18,7 @@ int main(int argc, char** argv) {
     writer.AddAudioClip("sound/a.ogg", "OggS", 2.5f);
     const MaterialParameter strength{"_Strength", 1.5f};
     writer.AddMaterial("materials/glow.mat", "UI/Glow", {&strength, 1});
+    writer.AddShader("shaders/mask.shader", "hollow", {&strength, 1});
     writer.AddObjectTemplate("prefabs/hero.prefab", R"({"name":"Hero"})");
     writer.AddManifest("AssetBundleManifest", BundleManifest({{"hero.ab", {"ui.ab"}}, {"ui.ab", {}}}));
     const auto bytes = writer.Bytes();

@@ -8,6 +8,7 @@
 #include "platform/audio/AudioClip.h"
 #include "platform/bundle/BundleAsset.h"
 #include "platform/bundle/BundleFile.h"
+#include "platform/graphics/Material.h"
 #include "platform/graphics/Sprite.h"
 #include "platform/graphics/Texture.h"
 #include "platform/templates/ObjectTemplate.h"
@@ -19,12 +20,14 @@ namespace host {
 // asset or bundle holding them. Textures, sprites, templates and audio clips
 // come with the object made from them: the decoded texture (shared by the
 // sprites cut from it), the sprite over that texture, the parsed template,
-// the clip over the sound's bytes.
+// the clip over the sound's bytes, the material with its shader's effect
+// and parameters.
 class Asset {
 public:
-    using Object = std::variant<std::monostate, std::shared_ptr<platform::Texture>,
-                                std::shared_ptr<const platform::Sprite>, std::shared_ptr<const platform::ObjectTemplate>,
-                                std::shared_ptr<platform::AudioClip>>;
+    using Object =
+        std::variant<std::monostate, std::shared_ptr<platform::Texture>, std::shared_ptr<const platform::Sprite>,
+                     std::shared_ptr<const platform::ObjectTemplate>, std::shared_ptr<platform::AudioClip>,
+                     std::shared_ptr<const platform::Material>>;
 
     Asset(std::shared_ptr<const platform::BundleFile> bundle, const platform::BundleAsset& record, Object object = {})
         : mBundle(std::move(bundle)), mRecord(&record), mObject(std::move(object)) {}
@@ -47,6 +50,10 @@ public:
         return Get<std::shared_ptr<const platform::ObjectTemplate>>();
     }
     std::shared_ptr<platform::AudioClip> AudioClip() const { return Get<std::shared_ptr<platform::AudioClip>>(); }
+    // Shared by every load: give a graphic a copy of it to change its parameters.
+    std::shared_ptr<const platform::Material> Material() const {
+        return Get<std::shared_ptr<const platform::Material>>();
+    }
 
 private:
     template <class T>

@@ -217,6 +217,27 @@ std::shared_ptr<Texture> AssetManager::DecodedTexture(const std::string& abname,
     return texture;
 }
 
+std::shared_ptr<const platform::Material> AssetManager::MadeMaterial(const BundleAsset& record) {
+    const auto& info = std::get<platform::MaterialInfo>(record.details);
+    std::string effect(info.shader);
+    platform::Material::Parameters parameters;
+    if (info.shader.ends_with(".shader")) {
+        const auto shader = LoadAsset<AssetKind::Shader>(effect);
+        if (!shader) {
+            LogWarning("The material " + std::string(record.name) + " names the shader " + effect +
+                       ", which does not load");
+            return nullptr;
+        }
+        const auto& defaults = *shader->Details<platform::ShaderInfo>();
+        effect = defaults.effect;
+        for (const auto& parameter : defaults.parameters) parameters.emplace(parameter.name, parameter.value);
+    }
+    for (const auto& parameter : info.parameters)
+        parameters.insert_or_assign(std::string(parameter.name), parameter.value);
+    return std::make_shared<const platform::Material>(std::string(info.shader), std::move(effect),
+                                                      std::move(parameters));
+}
+
 std::optional<Asset> AssetManager::Make(const std::string& abname, const Bundle& bundle, const BundleAsset& record) {
     switch (record.kind) {
         case AssetKind::Texture: {
@@ -241,6 +262,11 @@ std::optional<Asset> AssetManager::Make(const std::string& abname, const Bundle&
                 LogError(error.what());
                 return std::nullopt;
             }
+        case AssetKind::Material: {
+            auto material = MadeMaterial(record);
+            if (!material) return std::nullopt;
+            return Asset(bundle, record, std::move(material));
+        }
         case AssetKind::AudioClip:
             return Asset(bundle, record,
                          std::make_shared<platform::AudioClip>(

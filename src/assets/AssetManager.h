@@ -70,6 +70,7 @@ public:
     std::optional<Asset> LoadSprite(const std::string& path) { return LoadAsset<platform::AssetKind::Sprite>(path); }
     std::optional<Asset> LoadTexture(const std::string& path) { return LoadAsset<platform::AssetKind::Texture>(path); }
     std::optional<Asset> LoadText(const std::string& path) { return LoadAsset<platform::AssetKind::Text>(path); }
+    // The material, and the shader asset it names (a path ending in ".shader") with it.
     std::optional<Asset> LoadMaterial(const std::string& path) { return LoadAsset<platform::AssetKind::Material>(path); }
     std::shared_ptr<platform::AudioClip> LoadAudioClip(const std::string& path) {
         const auto asset = LoadAsset<platform::AssetKind::AudioClip>(path);
@@ -107,6 +108,8 @@ private:
     // The asset with the object made from it (decoded texture, sprite, parsed
     // template); none, with a log line, when that cannot be made.
     std::optional<Asset> Make(const std::string& abname, const Bundle& bundle, const platform::BundleAsset& record);
+    // A material with its shader asset's effect and defaults, when it names one.
+    std::shared_ptr<const platform::Material> MadeMaterial(const platform::BundleAsset& record);
     std::shared_ptr<platform::Texture> DecodedTexture(const std::string& abname, const platform::BundleAsset& record);
     std::optional<Asset> LoadByName(const std::string& abname, const std::string& name, platform::AssetKind kind);
     // The bundle of an asset path, opened and kept; logs when it fails.

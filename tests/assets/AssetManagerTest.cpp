@@ -448,6 +448,39 @@ TEST_F(InitializedAssetManagerTest, TemplatesTakeTheirAssetsFromOtherBundles) {
     EXPECT_EQ(object->Find("Lost")->GetComponent<platform::Image>()->sprite, nullptr);
 }
 
+TEST_F(InitializedAssetManagerTest, MaterialsTakeTheirShadersEffectAndDefaults) {
+    BundleWriter bag;
+    const platform::MaterialParameter defaults[] = {{"_centerX", 0.5f}, {"_sizeX", 0.25f}};
+    bag.AddShader("ui/icon/bag/hole.shader", "hollow", defaults);
+    Write("ui_icon_bag.ab", bag);
+    BundleWriter ui;
+    const platform::MaterialParameter own[] = {{"_sizeX", 0.1f}, {"_tint", 2}};
+    ui.AddMaterial("ui/main/hole.mat", "ui/icon/bag/hole.shader", own);
+    ui.AddMaterial("ui/main/glow.mat", "UI/Glow", own);
+    ui.AddMaterial("ui/main/lost.mat", "ui/icon/bag/lost.shader", own);
+    Write("ui.ab", ui);
+
+    const auto hole = assets->LoadMaterial("ui/main/hole.mat");
+    ASSERT_TRUE(hole && hole->Material());
+    EXPECT_EQ(hole->Material()->Shader(), "ui/icon/bag/hole.shader");
+    EXPECT_EQ(hole->Material()->Effect(), "hollow");
+    EXPECT_EQ(hole->Material()->Floats(),
+              (platform::Material::Parameters{{"_centerX", 0.5f}, {"_sizeX", 0.1f}, {"_tint", 2}}));
+
+    // A built-in shader's name is the effect itself.
+    const auto glow = assets->LoadMaterial("ui/main/glow.mat");
+    ASSERT_TRUE(glow && glow->Material());
+    EXPECT_EQ(glow->Material()->Effect(), "UI/Glow");
+    EXPECT_EQ(glow->Material()->Floats(), (platform::Material::Parameters{{"_sizeX", 0.1f}, {"_tint", 2}}));
+
+    log->Clear();
+    EXPECT_FALSE(assets->LoadMaterial("ui/main/lost.mat"));
+    EXPECT_TRUE(
+        log->Contains("The material ui/main/lost.mat names the shader ui/icon/bag/lost.shader, which does not load"))
+        << testing::PrintToString(log->Texts());
+    EXPECT_TRUE(log->Contains("Load Asset 'ui/main/lost.mat' Failed!!"));
+}
+
 // What gamepack builds from the example content loads here: the badge's coin
 // comes from the sheet in icons.ab, which the manifest makes ui.ab depend on.
 TEST_F(AssetManagerTest, TheExampleBadgeLoadsWithItsCoinFromTheIconSheet) {

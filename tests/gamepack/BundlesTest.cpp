@@ -172,6 +172,7 @@ TEST_F(GamepackBundles, PicturesSheetsSoundsAndMaterials) {
         "left": {"rect": [0, 0, 32, 32]},
         "right": {"rect": [32, 0, 32, 32], "pivot": [0, 1], "border": [1, 2, 3, 4]}}})");
     dir.Write("content/ui/glow.mat", R"({"shader": "UI/Glow", "parameters": {"_width": 2.5, "_alpha": 1}})");
+    dir.Write("content/ui/hole.shader", R"({"effect": "hollow", "parameters": {"_sizeX": 0.5, "_centerY": 0.25}})");
     struct Sound {
         const char* name;
         std::string bytes;
@@ -225,6 +226,14 @@ TEST_F(GamepackBundles, PicturesSheetsSoundsAndMaterials) {
     EXPECT_EQ(material.shader, "UI/Glow");
     EXPECT_EQ(material.parameters,
               (std::vector<platform::MaterialParameter>{{"_alpha", 1}, {"_width", 2.5f}}));
+
+    const auto* hole = ui->Find("ui/hole.shader", AssetKind::Shader);
+    ASSERT_TRUE(hole);
+    const auto& shader = std::get<platform::ShaderInfo>(hole->details);
+    EXPECT_EQ(shader.effect, "hollow");
+    EXPECT_EQ(shader.parameters,
+              (std::vector<platform::MaterialParameter>{{"_centerY", 0.25f}, {"_sizeX", 0.5f}}));
+    EXPECT_FALSE(ui->Find("ui/hole.shader", AssetKind::Text));
 }
 
 TEST_F(GamepackBundles, ReferencesMakeTheDependenciesClosedThroughEveryBundle) {
@@ -238,7 +247,7 @@ TEST_F(GamepackBundles, ReferencesMakeTheDependenciesClosedThroughEveryBundle) {
     dir.Write("content/ui/home/own.png", kPng);
     dir.Write("content/ui/menu/list.prefab", R"({"name": "List"})");
     dir.Write("content/fx/glow.mat", R"({"shader": {"asset": "shared/glow.shader"}})");
-    dir.Write("content/shared/glow.shader", "shader source");
+    dir.Write("content/shared/glow.shader", R"({"effect": "glow"})");
     dir.Write("content/shared/icons.png", PictureMaker::Png(PictureMaker::Pattern(8, 8)));
     dir.Write("content/shared/icons.sprites.json", R"({"sprites": {"coin": {"rect": [0, 0, 4, 4]}}})");
     const auto result = Run("ui|3\nfx|1\nshared|1\n");
@@ -282,6 +291,11 @@ TEST_F(GamepackBundles, BadReferencesSheetsAndSoundsFailNamingTheFile) {
         {{{"ui/a.prefab", R"({"name": )"}}, "ui/a.prefab: "},
         {{{"ui/a.mat", R"({"parameters": {"x": 1}})"}}, "ui/a.mat: needs a \"shader\""},
         {{{"ui/a.mat", R"({"shader": "s", "parameters": {"x": "1"}})"}}, "ui/a.mat: the parameter x must be a number"},
+        {{{"ui/a.shader", R"({"parameters": {"x": 1}})"}}, "ui/a.shader: needs an \"effect\""},
+        {{{"ui/a.shader", R"({"effect": ""})"}}, "ui/a.shader: needs an \"effect\""},
+        {{{"ui/a.shader", R"({"effect": "hollow", "parameters": [1]})"}},
+         "ui/a.shader: \"parameters\" must map names to numbers"},
+        {{{"ui/a.shader", R"({"effect": "hollow",)"}}, "ui/a.shader: "},
         {{{"ui/b.sprites.json", R"({"sprites": {}})"}}, "ui/b.sprites.json: no picture ui/b.png"},
         {{{"ui/b.png", png}, {"ui/b.sprites.json", R"({"sprites": {"a.b": {"rect": [0, 0, 1, 1]}}})"}},
          "ui/b.sprites.json: the sprite name \"a.b\""},

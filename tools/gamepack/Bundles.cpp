@@ -109,6 +109,18 @@ void AddSheet(platform::BundleWriter& bundle, const std::string& picture, platfo
     }
 }
 
+// The optional "parameters" of a material or shader: names to numbers. The
+// names are the JSON object's own, so they outlive the result.
+std::vector<platform::MaterialParameter> Parameters(const std::string& name, const json& file) {
+    std::vector<platform::MaterialParameter> parameters;
+    auto given = file.find("parameters");
+    if (given == file.end()) return parameters;
+    if (!given->is_object()) Refuse(name, "\"parameters\" must map names to numbers");
+    for (auto it = given->begin(); it != given->end(); ++it)
+        parameters.push_back({it.key(), Number(*it, name, "the parameter " + it.key())});
+    return parameters;
+}
+
 // {"shader": "name" or {"asset": "path"}, "parameters": {"_centerX": 0.5}}; a
 // shader given by reference is stored as its asset path.
 void AddMaterial(platform::BundleWriter& bundle, const std::string& name, const json& material) {
@@ -117,14 +129,18 @@ void AddMaterial(platform::BundleWriter& bundle, const std::string& name, const 
         Refuse(name, "needs a \"shader\": a name or {\"asset\": \"path\"}");
     const auto& shaderName = shader->is_string() ? *shader : (*shader)["asset"];
     if (!shaderName.is_string()) Refuse(name, "the shader's asset must be a path");
-    std::vector<std::string> names;
-    std::vector<platform::MaterialParameter> parameters;
-    if (auto given = material.find("parameters"); given != material.end()) {
-        if (!given->is_object()) Refuse(name, "\"parameters\" must map names to numbers");
-        for (const auto& [key, value] : given->items()) names.push_back(key);
-        for (const auto& key : names) parameters.push_back({key, Number((*given)[key], name, "the parameter " + key)});
-    }
-    bundle.AddMaterial(name, shaderName.get<std::string>(), parameters);
+    const auto parameters = Parameters(name, material);
+    bundle.AddMaterial(name, shaderName.get<std::string>(), {parameters.data(), parameters.size()});
+}
+
+// {"effect": "hollow", "parameters": {"_centerX": 0.5}}: a drawing effect of
+// the back end with the defaults of its parameters.
+void AddShader(platform::BundleWriter& bundle, const std::string& name, const json& shader) {
+    auto effect = shader.is_object() ? shader.find("effect") : shader.end();
+    if (effect == shader.end() || !effect->is_string() || effect->get<std::string>().empty())
+        Refuse(name, "needs an \"effect\": the name of a drawing effect");
+    const auto parameters = Parameters(name, shader);
+    bundle.AddShader(name, effect->get<std::string>(), {parameters.data(), parameters.size()});
 }
 
 // The references of a template are checked against the content by the
@@ -187,6 +203,8 @@ public:
             CollectReferences(j, mReferences[file.name]);
             mReferrers[file.name] = *bundleName;
             AddMaterial(bundle, file.name, j);
+        } else if (extension == ".shader") {
+            AddShader(bundle, file.name, ParseJson(bytes, file.name));
         } else if (IsPicture(extension)) {
             const auto [width, height] = MediaInfo::PictureSize(bytes, file.name);
             bundle.AddTexture(file.name, bytes, width, height);

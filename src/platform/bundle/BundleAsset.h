@@ -19,6 +19,7 @@ enum class AssetKind : std::uint8_t {
     Material = 5,
     ObjectTemplate = 6,  // template JSON; it names other assets by asset path
     Manifest = 7,        // the build's dependency lists
+    Shader = 8,          // a drawing effect of the back end with its parameters' defaults
 };
 
 // Whether assets of the kind have a payload: their bytes after the index.
@@ -67,13 +68,19 @@ struct MaterialInfo {
     std::vector<MaterialParameter> parameters;
 };
 
+struct ShaderInfo {
+    std::string_view effect;                    // what the back end draws, e.g. "hollow"
+    std::vector<MaterialParameter> parameters;  // the defaults a material's own values override
+};
+
 // One asset of an open bundle. The views point into the bundle's bytes and
 // stay valid while the bundle is open.
 struct BundleAsset {
     AssetKind kind = AssetKind::Text;
     std::string_view name;
     std::string_view bytes;  // text, texture, audio clip and template contents; empty for the other kinds
-    std::variant<std::monostate, TextureInfo, SpriteInfo, AudioClipInfo, MaterialInfo, BundleManifest> details;
+    std::variant<std::monostate, TextureInfo, SpriteInfo, AudioClipInfo, MaterialInfo, BundleManifest, ShaderInfo>
+        details;
 };
 
 }  // namespace host::platform

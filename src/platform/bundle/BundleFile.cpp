@@ -107,20 +107,19 @@ BundleManifest ReadManifest(Cursor& index) {
     return BundleManifest(std::move(table));
 }
 
-MaterialInfo ReadMaterial(Cursor& index) {
-    MaterialInfo material{.shader = index.String(), .parameters = {}};
-    material.parameters.resize(index.Count(index.Unsigned<std::uint16_t>(), 2 + 4));
-    for (auto& parameter : material.parameters) {
+std::vector<MaterialParameter> ReadParameters(Cursor& index) {
+    std::vector<MaterialParameter> parameters(index.Count(index.Unsigned<std::uint16_t>(), 2 + 4));
+    for (auto& parameter : parameters) {
         parameter.name = index.String();
         parameter.value = index.Float();
     }
-    return material;
+    return parameters;
 }
 
 BundleAsset ReadRecord(Cursor& index, std::string_view data, std::uint64_t& payloadEnd) {
     BundleAsset asset;
     const auto kind = index.Unsigned<std::uint8_t>();
-    if (kind < 1 || kind > static_cast<std::uint8_t>(AssetKind::Manifest))
+    if (kind < 1 || kind > static_cast<std::uint8_t>(AssetKind::Shader))
         throw Damage{"unknown asset kind " + std::to_string(kind)};
     asset.kind = static_cast<AssetKind>(kind);
     asset.name = index.String();
@@ -162,7 +161,16 @@ BundleAsset ReadRecord(Cursor& index, std::string_view data, std::uint64_t& payl
             asset.details = clip;
             break;
         }
-        case AssetKind::Material: asset.details = ReadMaterial(index); break;
+        case AssetKind::Material: {
+            const auto shader = index.String();
+            asset.details = MaterialInfo{shader, ReadParameters(index)};
+            break;
+        }
+        case AssetKind::Shader: {
+            const auto effect = index.String();
+            asset.details = ShaderInfo{effect, ReadParameters(index)};
+            break;
+        }
         case AssetKind::Manifest: asset.details = ReadManifest(index); break;
         case AssetKind::Text:
         case AssetKind::ObjectTemplate: break;

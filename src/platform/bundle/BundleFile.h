@@ -20,7 +20,7 @@ namespace host::platform {
 class BundleFile {
 public:
     static constexpr std::string_view kMagic = "GHAB";
-    static constexpr std::uint32_t kVersion = 2;  // 2: sprites have a border
+    static constexpr std::uint32_t kVersion = 3;  // 2: sprites have a border; 3: shaders
     static constexpr std::size_t kHeaderSize = 24;
     static constexpr std::uint64_t kAlignment = 16;  // of every payload's offset
     static constexpr std::size_t kReadWholeLimit = 64 << 10;  // larger files are mapped

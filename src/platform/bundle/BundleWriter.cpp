@@ -38,6 +38,19 @@ void PutBundleName(std::string& out, std::string_view name) {
     PutString(out, name);
 }
 
+// A material's shader or a shader's effect, then the parameters.
+std::string NamedParameters(std::string_view asset, std::string_view head,
+                            std::span<const MaterialParameter> parameters) {
+    std::string details;
+    PutString(details, head);
+    Put(details, Narrow<std::uint16_t>(parameters.size(), "the parameter list of \"" + std::string(asset) + "\""));
+    for (const auto& parameter : parameters) {
+        PutString(details, parameter.name);
+        PutFloat(details, parameter.value, asset);
+    }
+    return details;
+}
+
 std::uint64_t Aligned(std::uint64_t offset) {
     return (offset + BundleFile::kAlignment - 1) / BundleFile::kAlignment * BundleFile::kAlignment;
 }
@@ -81,14 +94,12 @@ void BundleWriter::AddAudioClip(std::string_view name, std::string_view encoded,
 
 void BundleWriter::AddMaterial(std::string_view name, std::string_view shader,
                                std::span<const MaterialParameter> parameters) {
-    std::string details;
-    PutString(details, shader);
-    Put(details, Narrow<std::uint16_t>(parameters.size(), "the parameter list of \"" + std::string(name) + "\""));
-    for (const auto& parameter : parameters) {
-        PutString(details, parameter.name);
-        PutFloat(details, parameter.value, name);
-    }
-    Add(AssetKind::Material, name, {}, std::move(details));
+    Add(AssetKind::Material, name, {}, NamedParameters(name, shader, parameters));
+}
+
+void BundleWriter::AddShader(std::string_view name, std::string_view effect,
+                             std::span<const MaterialParameter> parameters) {
+    Add(AssetKind::Shader, name, {}, NamedParameters(name, effect, parameters));
 }
 
 void BundleWriter::AddObjectTemplate(std::string_view name, std::string_view json) {

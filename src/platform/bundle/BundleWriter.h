@@ -27,6 +27,7 @@ public:
     void AddSprite(std::string_view name, std::string_view texture, Rect rect, Vec2 pivot, Border border = {});
     void AddAudioClip(std::string_view name, std::string_view encoded, float seconds);
     void AddMaterial(std::string_view name, std::string_view shader, std::span<const MaterialParameter> parameters);
+    void AddShader(std::string_view name, std::string_view effect, std::span<const MaterialParameter> parameters);
     void AddObjectTemplate(std::string_view name, std::string_view json);
     void AddManifest(std::string_view name, const BundleManifest& manifest);
 

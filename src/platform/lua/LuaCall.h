@@ -148,4 +148,14 @@ int OverloadThunk(lua_State* L) {
     return result;
 }
 
+// Member functions told apart likewise, the object not counted.
+template <auto... Ms>
+int MethodOverloadThunk(lua_State* L) {
+    const int given = lua_gettop(L) - 1;
+    int result = -1;
+    ((result < 0 && detail::Signature<decltype(Ms)>::arity == given ? (result = MethodThunk<Ms>(L)) : 0), ...);
+    if (result < 0) ArgCountError(L, given);
+    return result;
+}
+
 }  // namespace host::platform::lua

@@ -50,10 +50,16 @@ public:
         return AddProperty(std::move(name), getter, setter);
     }
 
-    // A member function scripts call as object:Name(...).
-    template <auto M>
+    // A member function scripts call as object:Name(...); several are told
+    // apart by their number of arguments.
+    template <auto... M>
     TypeBuilder& Method(std::string name) {
-        mInfo.methods.push_back(MethodInfo{std::move(name), &lua::MethodThunk<M>, false, &lua::SignatureText<M>});
+        if constexpr (sizeof...(M) == 1)
+            mInfo.methods.push_back(
+                MethodInfo{std::move(name), &lua::MethodThunk<M...>, false, &lua::SignatureText<M...>});
+        else
+            mInfo.methods.push_back(
+                MethodInfo{std::move(name), &lua::MethodOverloadThunk<M...>, false, &lua::SignatureText<M...>});
         return *this;
     }
 

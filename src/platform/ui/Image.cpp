@@ -193,7 +193,7 @@ void Image::BuildMesh(std::vector<UIVertex>& out) const {
         Filled(mesh, rect, uv, *this);
     else
         mesh.Quad(rect, {rect, uv});
-    ModifyMesh(out);
+    ModifyMesh(out, false);
 }
 
 }  // namespace host::platform

@@ -8,6 +8,14 @@ namespace host::platform {
 
 HOST_DESCRIBE(MeshModifier) {}
 
+void MeshModifier::ModifyMesh(UIMesh& mesh) {
+    std::vector<UIVertex> stream;
+    mesh.GetStream(stream);
+    ModifyMesh(stream);
+    mesh.Clear();
+    mesh.AddTriangleStream(stream);
+}
+
 void MeshModifier::SetVerticesDirty() const {
     for (Graphic* graphic : Owner().GetComponents<Graphic>()) graphic->SetVerticesDirty();
 }

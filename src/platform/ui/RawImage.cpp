@@ -31,7 +31,7 @@ void RawImage::BuildMesh(std::vector<UIVertex>& out) const {
     const UIVertex br{{r.x + r.width, r.y, 0}, c, {uv.x + uv.width, uv.y}};
     const UIVertex bl{{r.x, r.y, 0}, c, {uv.x, uv.y}};
     out.insert(out.end(), {tl, tr, br, br, bl, tl});
-    ModifyMesh(out);
+    ModifyMesh(out, false);
 }
 
 }  // namespace host::platform

@@ -24,7 +24,7 @@ const std::vector<UIVertex>& Text::Mesh(const std::shared_ptr<Font>& resolvedFon
     mBuiltFrom = {text, resolvedFont, fontSize, alignment, color, rect, pixelsPerUnit};
     mVerticesDirty = false;
     mMesh = resolvedFont ? TextLayout::Build(*this, *resolvedFont, pixelsPerUnit) : std::vector<UIVertex>{};
-    ModifyMesh(mMesh);
+    ModifyMesh(mMesh, true);
     return mMesh;
 }
 

@@ -10,8 +10,12 @@
 namespace host::platform {
 namespace {
 
-// Code points of UTF-8 text; a malformed byte stands for itself as U+FFFD.
-std::u32string Decode(std::string_view text) {
+int Column(TextAnchor a) { return static_cast<int>(a) % 3; }  // 0 left, 1 centre, 2 right
+int Row(TextAnchor a) { return static_cast<int>(a) / 3; }     // 0 upper, 1 middle, 2 lower
+
+}  // namespace
+
+std::u32string TextLayout::Decode(std::string_view text) {
     std::u32string out;
     for (size_t i = 0; i < text.size();) {
         const auto lead = static_cast<unsigned char>(text[i]);
@@ -28,11 +32,6 @@ std::u32string Decode(std::string_view text) {
     }
     return out;
 }
-
-int Column(TextAnchor a) { return static_cast<int>(a) % 3; }  // 0 left, 1 centre, 2 right
-int Row(TextAnchor a) { return static_cast<int>(a) / 3; }     // 0 upper, 1 middle, 2 lower
-
-}  // namespace
 
 int TextLayout::PixelSize(int fontSize, float pixelsPerUnit) {
     return static_cast<int>(std::lround(static_cast<float>(fontSize) * pixelsPerUnit));

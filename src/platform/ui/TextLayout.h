@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/ui/UIVertex.h"
@@ -16,6 +18,9 @@ class Text;
 // size they cover on the screen, so that they are drawn one texel per pixel.
 class TextLayout {
 public:
+    // The characters that get a quad each: the code points of UTF-8 text, a
+    // malformed byte standing for itself as U+FFFD.
+    static std::u32string Decode(std::string_view text);
     // The font size in screen pixels for a text drawn at pixelsPerUnit.
     static int PixelSize(int fontSize, float pixelsPerUnit);
     // Positions in the text's local space; none when nothing can be drawn.

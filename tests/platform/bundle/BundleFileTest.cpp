@@ -38,6 +38,7 @@ std::string Sample() {
     writer.AddTexture("ui/bg.jpg", "\xFF\xD8\xFF", 2, 2);
     writer.AddAudioClip("sound/bgm/a.ogg", kOgg, 2.5f);
     writer.AddMaterial("materials/glow.mat", "UI/Glow", kGlow);
+    writer.AddShader("ui/shaders/glow.shader", "glow", kGlow);
     writer.AddObjectTemplate("prefabs/hero.prefab", kTemplate);
     writer.AddManifest("AssetBundleManifest", kManifest);
     return writer.Bytes();
@@ -103,6 +104,11 @@ TEST_F(BundleFileTest, EveryKindComesBackAsWritten) {
     EXPECT_EQ(glow.shader, "UI/Glow");
     EXPECT_EQ(glow.parameters, kGlow);
 
+    const auto* shader = bundle->Find("ui/shaders/glow.shader", AssetKind::Shader);
+    ASSERT_TRUE(shader);
+    EXPECT_EQ(std::get<ShaderInfo>(shader->details).effect, "glow");
+    EXPECT_EQ(std::get<ShaderInfo>(shader->details).parameters, kGlow);
+
     const auto* hero = bundle->Find("prefabs/hero.prefab", AssetKind::ObjectTemplate);
     ASSERT_TRUE(hero);
     EXPECT_EQ(hero->bytes, kTemplate);
@@ -142,7 +148,7 @@ TEST_F(BundleFileTest, LookupsTakeTheNameAndTheKind) {
     for (const auto& asset : bundle->Assets()) names.push_back(asset.name);
     EXPECT_THAT(names, ElementsAre("AssetBundleManifest", "coin_0", "coin_1", "config/AssetConfig.txt",
                                    "materials/glow.mat", "prefabs/hero.prefab", "sound/bgm/a.ogg", "ui/bg.jpg",
-                                   "ui/icons/coin.png", "ui/icons/coin.png"));
+                                   "ui/icons/coin.png", "ui/icons/coin.png", "ui/shaders/glow.shader"));
 }
 
 TEST_F(BundleFileTest, ATexturesSpritesAreItsSubAssets) {
@@ -248,8 +254,9 @@ const std::vector<DamageCase> kDamage = {
      },
      "record 8: a payload runs past the end of the file"},
     {"BadMagic", [](std::string& b) { b[0] = 'X'; }, "bad magic"},
-    {"LaterVersion", [](std::string& b) { PutU32(b, 4, 3); }, "unsupported version 3"},
+    {"LaterVersion", [](std::string& b) { PutU32(b, 4, 4); }, "unsupported version 4"},
     {"EarlierVersion", [](std::string& b) { PutU32(b, 4, 1); }, "unsupported version 1"},
+    {"VersionWithoutShaders", [](std::string& b) { PutU32(b, 4, 2); }, "unsupported version 2"},
     {"HugeRecordCount", [](std::string& b) { PutU32(b, 8, 0xFFFFFFFF); },
      "a count of 4294967295 does not fit in the index"},
     {"FewerRecordsThanTheIndexHolds", [](std::string& b) { PutU32(b, 8, 1); },
@@ -373,6 +380,11 @@ const std::vector<RefusedCase> kRefused = {
      [](BundleWriter& w) {
          const MaterialParameter parameter{"p", std::numeric_limits<float>::infinity()};
          w.AddMaterial("m", "s", {&parameter, 1});
+     }},
+    {"NotANumberShaderDefault",
+     [](BundleWriter& w) {
+         const MaterialParameter parameter{"p", std::numeric_limits<float>::quiet_NaN()};
+         w.AddShader("s", "hollow", {&parameter, 1});
      }},
     {"ManifestNameLeavesItsFolder",
      [](BundleWriter& w) { w.AddManifest("m", BundleManifest(BundleManifest::Table{{"a.ab", {"../b.ab"}}})); }},

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "platform/backend/desktop/TtfFont.h"
+#include "platform/base/Log.h"
 #include "platform/graphics/Texture.h"
 #include "platform/scene/Engine.h"
 #include "platform/ui/Canvas.h"
@@ -94,9 +95,60 @@ void Renderer::DrawGraphic(const Graphic& graphic, float alpha) {
 }
 
 void Renderer::DrawImage(const Image& image, float alpha) {
+    if (image.material && DrawEffect(image, alpha)) return;
     image.BuildMesh(mMesh);
     const bool textured = image.sprite && image.sprite->texture;
     DrawTriangles(image.Owner(), mMesh, textured ? Upload(image.sprite->texture) : nullptr, alpha);
+}
+
+bool Renderer::DrawEffect(const Image& image, float alpha) {
+    const std::string& effect = image.material->Effect();
+    if (effect == "hollow") {
+        DrawHollow(image, alpha);
+        return true;
+    }
+    if (mUnknownEffects.insert(effect).second)
+        Log::Warning("No drawing effect \"" + effect + "\" here: " + image.Owner().Path() +
+                     " and others with it are drawn plain");
+    return false;
+}
+
+void Renderer::DrawHollow(const Image& image, float alpha) {
+    const auto* uiRect = dynamic_cast<const UIRect*>(&image.GetTransform());
+    if (!uiRect) return;
+    Vec2 low{INFINITY, INFINITY}, high{-INFINITY, -INFINITY};
+    for (const Vec3 corner : uiRect->WorldCorners()) {
+        low = {std::min(low.x, corner.x), std::min(low.y, corner.y)};
+        high = {std::max(high.x, corner.x), std::max(high.y, corner.y)};
+    }
+    const Rect area{low.x, low.y, high.x - low.x, high.y - low.y};
+    // Fractions of the image's own rectangle, the screen for a full-screen
+    // image: the layer it fills is what the mask measures, also where the
+    // layers are inset on a wide screen.
+    const Material& m = *image.material;
+    const Vec2 half{std::max(0.0f, m.GetFloat("_sizeX")) * area.width,
+                    std::max(0.0f, m.GetFloat("_sizeY")) * area.height};
+    const Vec2 centre{area.x + m.GetFloat("_centerX") * area.width, area.y + m.GetFloat("_centerY") * area.height};
+    const Rect hole = Intersection(area, {centre.x - half.x, centre.y - half.y, 2 * half.x, 2 * half.y});
+
+    const SDL_Color color = ToSdl(Faded(ToColor32(image.color), alpha));
+    mVertices.clear();
+    auto band = [&](float x0, float y0, float x1, float y1) {
+        if (x1 <= x0 || y1 <= y0) return;
+        const SDL_FPoint a = ToScreen(Vec3{x0, y1, 0}), b = ToScreen(Vec3{x1, y1, 0});
+        const SDL_FPoint c = ToScreen(Vec3{x1, y0, 0}), d = ToScreen(Vec3{x0, y0, 0});
+        for (const SDL_FPoint p : {a, b, c, c, d, a}) mVertices.push_back({p, color, {0, 0}});
+    };
+    if (hole.width <= 0 || hole.height <= 0) {
+        band(area.x, area.y, area.x + area.width, area.y + area.height);
+    } else {
+        band(area.x, area.y, area.x + area.width, hole.y);                              // below
+        band(area.x, hole.y + hole.height, area.x + area.width, area.y + area.height);  // above
+        band(area.x, hole.y, hole.x, hole.y + hole.height);                             // left
+        band(hole.x + hole.width, hole.y, area.x + area.width, hole.y + hole.height);   // right
+    }
+    if (!mVertices.empty())
+        SDL_RenderGeometry(mTarget, nullptr, mVertices.data(), static_cast<int>(mVertices.size()), nullptr, 0);
 }
 
 void Renderer::DrawRawImage(const RawImage& image, float alpha) {

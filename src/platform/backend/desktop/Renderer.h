@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <set>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -57,6 +59,12 @@ private:
 
     void DrawGraphic(const Graphic& graphic, float alpha);
     void DrawImage(const Image& image, float alpha);
+    // Draws an image by its material's effect; false, logged once an
+    // effect, for an effect this back end does not know.
+    bool DrawEffect(const Image& image, float alpha);
+    // The image's colour over its rectangle but for the hole its material
+    // places in it.
+    void DrawHollow(const Image& image, float alpha);
     void DrawRawImage(const RawImage& image, float alpha);
     void DrawText(const Text& text, float alpha);
     // Triangles in the object's local space, with texture coordinates in the
@@ -81,6 +89,7 @@ private:
     DrawOrder mOrder;
     std::vector<float> mAlphas;  // of the order's nodes
     std::vector<Rect> mClips;    // of the order's masking nodes
+    std::set<std::string, std::less<>> mUnknownEffects;  // logged already
 };
 
 }  // namespace host::platform::desktop
