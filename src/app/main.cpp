@@ -240,9 +240,11 @@ int main(int argc, char** argv) {
     auto* frames = app.add_option("--frames", o.frames, "stop after this many frames")->check(kAboveZero);
     auto* seconds = app.add_option("--seconds", o.seconds, "stop after this much time")->check(kAboveZero);
     frames->excludes(seconds);
-    auto* virtualClock = app.add_flag("--virtual-clock", o.virtualClock,
-                                      "run on a virtual clock: frames of --frame-time follow one another at once, each "
-                                      "waiting for the network and other threads while they are busy");
+    auto* virtualClock =
+        app.add_flag("--virtual-clock", o.virtualClock,
+                     "run on a virtual clock: frames of --frame-time follow one another at once, each "
+                     "waiting for the network and other threads while they are busy; the device's UTC clock "
+                     "moves with it from the real time at start");
     app.add_option("--frame-time", o.frameTime, "seconds per frame on the virtual clock")
         ->check(kAboveZero)
         ->needs(virtualClock)
@@ -307,6 +309,15 @@ int main(int argc, char** argv) {
     if (!o.screenshot.empty() && !screen) Fail("this build draws no frames, so it cannot write --screenshot");
 
     Engine engine(package);
+    // So that code timed by the wall clock runs the same every time too, the
+    // device's clock starts at the real time and moves with the virtual one.
+    if (o.virtualClock) {
+        const auto start = std::chrono::system_clock::now();
+        Device::SetUtcClock([start, &engine] {
+            return start + std::chrono::duration_cast<std::chrono::system_clock::duration>(
+                               std::chrono::duration<double>(engine.Time().unscaledTime));
+        });
+    }
     EventSystem::Of(engine);  // the UI takes input from the first frame
     host::AppFacade::Instance().RegisterMediator(std::make_unique<host::ConsoleProgress>());
     if (screen) engine.render.Subscribe([&] { screen->Draw(engine); });
@@ -316,6 +327,7 @@ int main(int argc, char** argv) {
     Log::RemoveSink(errorPanel);
     if (o.printTree) std::fputs(SceneDump::Tree(engine).c_str(), stdout);
     engine.Shutdown();
+    Device::SetUtcClock({});
     if (!o.screenshot.empty() && !SavePicture(*screen, o.screenshot)) return 1;
     if (firstError->seen) {
         std::fprintf(stderr, "gamehost: the run ended at its first error (--strict)\n");

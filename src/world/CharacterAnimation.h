@@ -58,9 +58,9 @@ public:
     virtual void Stop() { m_IsMoving = false; }
 
 protected:
-    platform::Vec3 m_MoveSpeed;   // cells per second
+    platform::Vec3 m_MoveSpeed;  // cells per second
     platform::Vec3 m_MoveTarget;
-    float m_MoveTime = 0;         // seconds left
+    float m_MoveTime = 0;  // seconds left
     bool m_IsMoving = false;
 };
 

@@ -50,8 +50,8 @@ private:
     void ReportStop();
 
     platform::Vec3 m_Offset{0.8f, 0.8f, 0};  // the footprint's far corner
-    float m_NextTick = 0;                     // seconds since the last report
-    bool m_IsStart = false;                   // the next frame starts a move
+    float m_NextTick = 0;                    // seconds since the last report
+    bool m_IsStart = false;                  // the next frame starts a move
     bool m_IsDirect = false;
     platform::Vec3 m_Position;
     std::int64_t m_LastTime = 0;  // wall clock at the last frame, ms

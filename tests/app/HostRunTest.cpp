@@ -83,6 +83,29 @@ TEST_F(HostRun, OnTheVirtualClockFramesWaitForTheNetworkSoAShortRunGetsThroughTh
     EXPECT_THAT(run.output, HasSubstr("main ran"));
 }
 
+TEST_F(HostRun, OnTheVirtualClockTheWallClockMovesWithTheFrames) {
+    Scripts({{"main.lua", R"(
+        function main()
+            local first, frames = Util.GetTime(), 0
+            print(string.format("started at %d", first))
+            UpdateBeat:Add(function()
+                frames = frames + 1
+                if frames == 8 then print(string.format("after 8 frames %d ms", Util.GetTime() - first)) end
+            end)
+        end)"}});
+    const auto before = std::chrono::system_clock::now();
+    const auto run = Run("--frames 60 --frame-time 0.125 --strict");
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_THAT(run.output, HasSubstr("after 8 frames 1000 ms"));
+    // From the real time at start-up.
+    const auto at = run.output.find("started at ");
+    ASSERT_NE(at, std::string::npos) << run.output;
+    const std::chrono::system_clock::time_point started{
+        std::chrono::milliseconds(std::stoll(run.output.substr(at + 11)))};
+    EXPECT_GE(started, before - 1s);
+    EXPECT_LE(started, std::chrono::system_clock::now() + 60 * 125ms);
+}
+
 TEST_F(HostRun, StrictEndsTheRunAtTheFirstErrorWithStatusOne) {
     struct Case {
         const char* what;

@@ -226,7 +226,6 @@ struct Stack<std::vector<T>> {
         const int n = static_cast<int>(lua_objlen(L, i));
         for (int k = 1; k <= n; ++k) {
             lua_rawgeti(L, i, k);
-            if (lua_isnil(L, -1)) ArgError(L, i, ScriptName());
             static_cast<void>(Stack<T>::Check(L, lua_gettop(L)));
             lua_pop(L, 1);
         }
