@@ -12,30 +12,12 @@
 #include "platform/scene/Tween.h"
 #include "platform/templates/ObjectField.h"
 #include "platform/world/Collider2D.h"
+#include "world/Facing.h"
 
 namespace host {
 
-namespace {
-// Scripts name the directions as CharacterAnimation.Status.Down and so on.
-struct StatusNames {};
-}  // namespace
-
-namespace platform::lua {
-template <>
-struct Stack<StatusNames> {
-    static std::string ScriptName() { return "table of Down, Left, Right, Up, None"; }
-    static void Push(lua_State* L, StatusNames) {
-        lua_createtable(L, 0, 5);
-        for (const auto& [name, value] : {std::pair{"Down", 0}, {"Left", 1}, {"Right", 2}, {"Up", 3}, {"None", 4}}) {
-            lua_pushinteger(L, value);
-            lua_setfield(L, -2, name);
-        }
-    }
-};
-}  // namespace platform::lua
-
 HOST_DESCRIBE(CharacterAnimation) {
-    type.Constant("Status", StatusNames{})
+    type.Constant("Status", StatusNames<5>{})
         .Field("status", &CharacterAnimation::status)
         .Field("anim", &CharacterAnimation::anim)
         .Field("shadow", &CharacterAnimation::shadow)
@@ -72,10 +54,7 @@ void CharacterAnimation::InitData(CharacterData* data) {
 }
 
 CharacterAnimation::Status CharacterAnimation::CalculateStatus(platform::Vec3 dir) const {
-    if (dir.x > 0.5f) return Status::Right;
-    if (dir.x < -0.5f) return Status::Left;
-    if (dir.y > 0.5f) return Status::Up;
-    return Status::Down;
+    return static_cast<Status>(FacingOf(dir));
 }
 
 void CharacterAnimation::SetStatus(Status val) {

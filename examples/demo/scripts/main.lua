@@ -63,6 +63,7 @@ local function ShowContent()
     badge.transform.anchoredPosition = {x = 0, y = -140}
     require("graphics").TurnCoin(badge)
     require("anim").Show(layer)
+    require("uichar").Show(layer)
 
     local sprites = {}
     for _, sprite in ipairs(assets:LoadSprites("icons/sheet.png")) do sprites[#sprites + 1] = sprite.name end
