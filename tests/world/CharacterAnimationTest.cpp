@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -10,6 +12,8 @@
 
 #include "platform/device/Device.h"
 #include "platform/graphics/Sprite.h"
+#include "platform/templates/AssetResolver.h"
+#include "platform/templates/ObjectTemplate.h"
 #include "platform/scene/SceneObject.h"
 #include "platform/scene/Transform.h"
 #include "platform/world/BoxCollider2D.h"
@@ -371,6 +375,50 @@ TEST_F(CharacterZoneTest, TheMainCharacterReportsTheFirstTwoPartsOfAZonesName) {
     Steps(80, 0.02);
     EXPECT_EQ(heard, (Lines{"enter door|12", "exit door|12", "enter shop|3", "exit shop|3"}));
     EXPECT_FLOAT_EQ(hero.anim->Alpha(), 1);
+}
+
+// Sprites named after what the template asks for.
+class NamedSprites : public platform::AssetResolver {
+public:
+    std::shared_ptr<const platform::Sprite> ResolveSprite(const std::string& path, const std::string& sprite) override {
+        auto made = std::make_shared<platform::Sprite>();
+        made->name = path + "/" + sprite;
+        return made;
+    }
+    std::shared_ptr<const platform::Texture> ResolveTexture(const std::string&) override { return nullptr; }
+};
+
+TEST_F(CharacterTest, TheExamplesTemplatesMakeCharactersReadyToWalk) {
+    for (const char* name : {"character", "main-character"}) {
+        SCOPED_TRACE(name);
+        const std::string file = std::string(HOST_SOURCE_DIR "/examples/demo/assets/maps/") + name + ".prefab";
+        std::ifstream in(file);
+        const std::string json{std::istreambuf_iterator<char>(in), {}};
+        NamedSprites sprites;
+        platform::SceneObject& made = platform::ObjectTemplate::Parse(json, file, &sprites).Instantiate(engine);
+        auto& c = *made.GetComponent<CharacterAnimation>();
+        EXPECT_EQ(c.anim.Get(), made.GetComponent<UISpriteRenderAnimation>());
+        ASSERT_TRUE(c.shadow);
+        EXPECT_EQ(c.shadow->sprite->name, "maps/character.png/shadow");
+        EXPECT_LT(c.shadow->sortingOrder, c.anim->Renderer()->sortingOrder) << "the shadow is drawn below";
+        ASSERT_EQ(c.character.Get(), made.GetComponent<CharacterData>());
+        EXPECT_EQ(c.status, Status::Down);
+        EXPECT_NE(made.GetComponent<platform::Rigidbody2D>(), nullptr);
+        EXPECT_NE(made.GetComponent<platform::BoxCollider2D>(), nullptr);
+
+        const char* rows[] = {"down", "left", "right", "up"};
+        for (int r = 0; r < 4; ++r)
+            for (int i = 0; i < 4; ++i)
+                EXPECT_EQ(c.character->GetSprites(r)[static_cast<std::size_t>(i)]->name,
+                          "maps/character.png/" + std::string(rows[r]) + "_" + std::to_string(i));
+        Step(0.02);
+        EXPECT_EQ(Shown(c)->name, "maps/character.png/down_0");
+        c.MoveTo(c.Position() + Vec3{-2, 0, 0}, 1);
+        EXPECT_EQ(Shown(c)->name, "maps/character.png/left_0");
+        Steps(2, 0.125);  // 8 frames a second
+        EXPECT_EQ(Shown(c)->name, "maps/character.png/left_2");
+    }
+    EXPECT_NE(engine.Find("MainCharacter")->GetComponent<MainCharacterAnimation>(), nullptr);
 }
 
 // What scripts see of the characters.
