@@ -51,6 +51,7 @@ using platform::Vec3;
 HOST_DESCRIBE(SceneController) {
     type.Field("SortingTime", &SceneController::SortingTime)
         .Field("size", &SceneController::size)
+        .Field("block", &SceneController::block)
         .Field("mainCharacter", &SceneController::mainCharacter)
         .Field("onReady", &SceneController::onReady)
         .Field("onClickScene", &SceneController::onClickScene)
