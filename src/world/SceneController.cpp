@@ -108,8 +108,13 @@ void SceneController::Awake() {
 
 void SceneController::Start() {
     MainCharacterAnimation& walker = Walker();
-    walker.onFinish = [this] { OnNextMove(); };
-    walker.onVerify = [this](Vec3 target) { return OnVerifyMove(target); };
+    // The hero may outlive the controller: its handlers hold it weakly.
+    walker.onFinish = [self = platform::Ref<SceneController>(this)] {
+        if (self) self->OnNextMove();
+    };
+    walker.onVerify = [self = platform::Ref<SceneController>(this)](Vec3 target) {
+        return self && self->OnVerifyMove(target);
+    };
 
     platform::SceneObject* rig = GetEngine().FindWithTag("VirtualCamera");
     mVirtualCamera = rig ? rig->GetComponent<platform::VirtualCamera>() : nullptr;

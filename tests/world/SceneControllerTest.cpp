@@ -293,6 +293,16 @@ TEST_F(SceneControllerTest, MovePathWalksFromPointOneAndStopsAtTheEnd) {
     EXPECT_FALSE(walker->IsMoving());
 }
 
+TEST_F(SceneControllerTest, AHeroOutlivingItsControllerWalksOnAlone) {
+    Build();
+    Start({1, 1, 0});
+    controller->MovePath({{1, 1, 0}, {2, 1, 0}, {2, 3, 0}});
+    engine.Destroy(*controller);
+    WalkOut();
+    EXPECT_THAT(walker->Position(), IsPoint(2, 1, 0)) << "the rest of the path went with the controller";
+    EXPECT_FALSE(walker->onVerify({0.5f, 0.5f, 0}));
+}
+
 TEST_F(SceneControllerTest, TheHerosFreeStepsAreVerifiedAgainstTheGrid) {
     Build({"x"}, {3, 1});
     Start({1, 1, 0});
