@@ -5,7 +5,7 @@
 #include "platform/base/Log.h"
 #include "platform/scene/SceneObject.h"
 #include "platform/templates/ObjectTemplate.h"
-#include "support/EngineFixture.h"
+#include "support/ScriptFixture.h"
 #include "world/CharacterAnimation.h"
 #include "world/CharacterData.h"
 #include "world/CharacterFollower.h"
@@ -16,7 +16,7 @@ namespace {
 using platform::Vec3;
 using Status = CharacterAnimation::Status;
 
-class CharacterFollowerTest : public platform::EngineTest {
+class CharacterFollowerTest : public test::ScriptFixture {
 protected:
     // A character with frame data at `at`, facing down.
     CharacterAnimation& Character(const std::string& name, Vec3 at) {
@@ -180,6 +180,20 @@ TEST_F(CharacterFollowerTest, TemplatesPlaceAFollowerBehindALeader) {
     EXPECT_FLOAT_EQ(pet.distance, 2);
     engine.RunFrame(0.1);
     EXPECT_NEAR(pet.GetTransform().LocalPosition().x, 4, 1e-5) << "10 units a second towards (0, 2)";
+}
+
+TEST_F(CharacterFollowerTest, ScriptsChooseTheLeader) {
+    leader = &Character("Leader", {});
+    follower = &Character("Follower", {0, 4, 0});
+    SetGlobal("pet", follower->Owner().AddComponent<CharacterFollower>());
+    SetGlobal("hero", leader);
+    engine.RunFrame(0.1);
+    EXPECT_EQ(At(), (Vec3{0, 4, 0}));
+    Run("pet.leader = hero; pet.distance = 2; pet.speed = 10");
+    EXPECT_TRUE(Eval<bool>("pet.leader == hero"));
+    engine.RunFrame(0.1);
+    EXPECT_NEAR(At().y, 3, 1e-5) << "10 units a second towards (0, 2)";
+    EXPECT_NE(ErrorOf("pet.leader = pet").find("CharacterAnimation"), std::string::npos);
 }
 
 }  // namespace
