@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <limits>
 #include <stdexcept>
 #include <string>
 
@@ -80,8 +81,16 @@ HOST_DESCRIBE(SceneController) {
 namespace {
 const platform::ObjectField::Registrar kBlock{SceneController::StaticType(), "block", &SceneController::block};
 
-std::int32_t Floor(float v) { return static_cast<std::int32_t>(std::floor(v)); }
-std::int32_t Trunc(float v) { return static_cast<std::int32_t>(v); }
+// A whole number of cells; scripts' points far outside any grid (NaN
+// included) become a cell just as far outside, never an overflow.
+std::int32_t ToCell(float whole) {
+    constexpr float kLimit = 2147483520.0f;  // the largest float below 2^31
+    if (!(whole > -kLimit)) return std::numeric_limits<std::int32_t>::min();
+    if (!(whole < kLimit)) return std::numeric_limits<std::int32_t>::max();
+    return static_cast<std::int32_t>(whole);
+}
+std::int32_t Floor(float v) { return ToCell(std::floor(v)); }
+std::int32_t Trunc(float v) { return ToCell(std::trunc(v)); }
 
 std::string Shortest(float value) {
     char text[32];
@@ -90,6 +99,9 @@ std::string Shortest(float value) {
 }  // namespace
 
 void SceneController::Awake() {
+    // The world hears of taps through the event system's hit test: it must
+    // see this frame's pointers before any tap comes.
+    platform::EventSystem::Of(GetEngine());
     mAStar.emplace(Trunc(size.x), Trunc(size.y));
     mPattern = {{{-1, 0, 1}, {0, -1, 1}, {1, 0, 1}, {0, 1, 1}}};
     platform::TileMap* layer = block.Get();
@@ -101,9 +113,6 @@ void SceneController::Awake() {
             if (tiles[static_cast<std::size_t>(i + j * bounds.sizeX)])
                 mAStar->SetCellCost({bounds.x + i, bounds.y + j}, GridAStar::kBlocked);
     layer->Owner().SetActive(false);
-    // The world hears of taps through the event system's hit test: it must
-    // see this frame's pointers before any tap comes.
-    platform::EventSystem::Of(GetEngine());
 }
 
 void SceneController::Start() {

@@ -2,6 +2,7 @@
 // (1, 2) in the world, a hero with frames, a camera rig, and a 200 x 200
 // screen whose camera shows the whole town at 20 pixels a cell.
 #include <chrono>
+#include <limits>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -257,6 +258,8 @@ TEST_F(SceneControllerTest, PathsStartAtTheHerosCell) {
     ASSERT_EQ(other.size(), 3u);
     EXPECT_THAT(other[0], IsPoint(0, 0, 0));
     EXPECT_THAT(other[2], IsPoint(2, 0, 0));
+    for (const float far : {1e20f, -1e20f, std::numeric_limits<float>::quiet_NaN()})
+        EXPECT_THROW(controller->FindPathOther({0, 0, 0}, {far, 0, 0}), std::out_of_range) << far;
     EXPECT_THROW(controller->FindPathOther({0, 0, 0}, {0, 11, 0}), std::out_of_range);
 }
 
