@@ -286,13 +286,14 @@ void SceneController::SetCameraFollow(platform::Transform* target) {
 
 void SceneController::PrintPath(const std::vector<CellPosition>& path) const {
     std::string text = "PATH:";
-    for (const CellPosition c : path) text += "Position: (" + std::to_string(c.X) + ", " + std::to_string(c.Y) + "),";
+    for (const CellPosition c : path)
+        text.append("Position: (").append(std::to_string(c.X)).append(", ").append(std::to_string(c.Y)).append("),");
     Util::Log(text);
 }
 
 void SceneController::PrintPath2(const std::vector<Vec3>& path) const {
     std::string text = "PATH2:";
-    for (const Vec3 p : path) text += "(" + Shortest(p.x) + ", " + Shortest(p.y) + "), ";
+    for (const Vec3 p : path) text.append("(").append(Shortest(p.x)).append(", ").append(Shortest(p.y)).append("), ");
     Util::Log(text);
 }
 
