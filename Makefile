@@ -24,7 +24,7 @@ release: deps build/release/build.ninja
 	cmake --build build/release -j $(JOBS)
 
 # The example game through the author's loop: built, served and run by
-# gamepack dev, in a window where there is a display, for five seconds, with
+# gamepack dev, in a window where there is a display, for seven seconds, with
 # its last frame written either way; examples/demo/demo-input.json works its
 # controls, and its game server, gamepack peer at the address of the
 # example's config, runs for as long.

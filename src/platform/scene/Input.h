@@ -1,6 +1,8 @@
 #pragma once
 
 #include <algorithm>
+#include <optional>
+#include <set>
 #include <string>
 #include <variant>
 #include <vector>
@@ -47,6 +49,7 @@ public:
 
     void Push(InputRecord record) {
         if (const auto* key = std::get_if<KeyInput>(&record); key && key->down) mKeysPushed.push_back(key->key);
+        if (const auto* pointer = std::get_if<PointerInput>(&record)) Track(*pointer);
         mPending.push_back(std::move(record));
     }
     // The records pushed since the last call, oldest first.
@@ -55,13 +58,31 @@ public:
     // Whether the key went down in this frame. Whoever takes the records,
     // a component can still ask this (the back key), in any frame hook.
     bool KeyWentDown(Key key) const { return std::find(mKeysDown.begin(), mKeysDown.end(), key) != mKeysDown.end(); }
-    // At the start of a frame: the keys pushed since the last frame.
-    void Poll() override { mKeysDown = std::exchange(mKeysPushed, {}); }
+    // The primary pointer's press (the mouse, or a finger going down while
+    // no other pointer was down) if it went down in this frame: the world
+    // takes taps from here, whoever takes the records.
+    const std::optional<PointerInput>& PrimaryPressThisFrame() const { return mPrimaryDown; }
+    // At the start of a frame: the keys and the press pushed since the last frame.
+    void Poll() override {
+        mKeysDown = std::exchange(mKeysPushed, {});
+        mPrimaryDown = std::exchange(mPrimaryPushed, std::nullopt);
+    }
 
 private:
+    void Track(const PointerInput& pointer) {
+        if (pointer.phase == PointerInput::Phase::Press) {
+            if (!mPrimaryPushed && (pointer.pointerId == 0 || mPointersDown.empty())) mPrimaryPushed = pointer;
+            mPointersDown.insert(pointer.pointerId);
+        } else if (pointer.phase == PointerInput::Phase::Release) {
+            mPointersDown.erase(pointer.pointerId);
+        }
+    }
+
     std::vector<InputRecord> mPending;
     std::vector<Key> mKeysPushed;
     std::vector<Key> mKeysDown;
+    std::set<int> mPointersDown;
+    std::optional<PointerInput> mPrimaryPushed, mPrimaryDown;
 };
 
 }  // namespace host::platform

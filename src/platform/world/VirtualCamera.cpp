@@ -20,8 +20,12 @@ void VirtualCamera::LateUpdate() {
     Vec3 position = view.Position();
     const Transform* target = follow.Get();
     Vec2 centre = target ? target->Position().xy() : GetTransform().Position().xy();
-    if (const auto* confiner = Owner().GetComponent<CameraConfiner>(); confiner && confiner->Enabled())
+    // A confiner replaced in this frame is still there until the frame ends.
+    for (const CameraConfiner* confiner : Owner().GetComponents<CameraConfiner>()) {
+        if (!confiner->Enabled() || confiner->IsDestroyQueued()) continue;
         centre = confiner->Confine(centre, camera->HalfViewSize());
+        break;
+    }
     position = {centre.x, centre.y, position.z};
     view.SetPosition(position);
     if (&view != &GetTransform()) GetTransform().SetPosition({centre.x, centre.y, GetTransform().Position().z});
