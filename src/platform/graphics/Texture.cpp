@@ -5,13 +5,10 @@
 #include <stdexcept>
 
 namespace host::platform {
-namespace {
-
-std::uint8_t ToByte(float channel) {
-    return static_cast<std::uint8_t>(std::lround(std::clamp(channel, 0.0f, 1.0f) * 255.0f));
+std::uint8_t Texture::ToByte(float channel) {
+    const float c = channel > 0 ? std::min(channel, 1.0f) : 0.0f;  // no number reads as 0
+    return static_cast<std::uint8_t>(std::lround(c * 255.0f));
 }
-
-}  // namespace
 
 Texture::Texture(std::string name, int width, int height, std::vector<std::uint8_t> rgba)
     : mName(std::move(name)), mWidth(width), mHeight(height), mPixels(std::move(rgba)) {
