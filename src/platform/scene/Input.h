@@ -47,6 +47,7 @@ public:
 
     void Push(InputRecord record) {
         if (const auto* key = std::get_if<KeyInput>(&record); key && key->down) mKeysPushed.push_back(key->key);
+        if (const auto* pointer = std::get_if<PointerInput>(&record)) mPointerPosition = pointer->position;
         mPending.push_back(std::move(record));
     }
     // The records pushed since the last call, oldest first.
@@ -55,6 +56,9 @@ public:
     // Whether the key went down in this frame. Whoever takes the records,
     // a component can still ask this (the back key), in any frame hook.
     bool KeyWentDown(Key key) const { return std::find(mKeysDown.begin(), mKeysDown.end(), key) != mKeysDown.end(); }
+    // Where the latest pointer record put its pointer, in screen pixels: the
+    // mouse, or the finger that moved last.
+    Vec2 PointerPosition() const { return mPointerPosition; }
     // At the start of a frame: the keys pushed since the last frame.
     void Poll() override { mKeysDown = std::exchange(mKeysPushed, {}); }
 
@@ -62,6 +66,7 @@ private:
     std::vector<InputRecord> mPending;
     std::vector<Key> mKeysPushed;
     std::vector<Key> mKeysDown;
+    Vec2 mPointerPosition;
 };
 
 }  // namespace host::platform
