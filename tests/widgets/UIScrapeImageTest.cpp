@@ -255,13 +255,28 @@ TEST_F(UIScrapeImageTest, WithoutASpriteNothingHappens) {
 }
 
 TEST_F(UIScrapeImageTest, TemplatesConfigureTheCard) {
-    const auto& made = platform::ObjectTemplate::Parse(R"({"name": "Card", "components": [
-        {"type": "UIRect"}, {"type": "Image"}, {"type": "UIScrapeImage", "radius": 24, "percent": 0.6}]})",
-                                                       "card.prefab")
-                           .Instantiate(engine, canvas);
+    const auto parse = [](const std::string& fields) {
+        return platform::ObjectTemplate::Parse(R"({"name": "Card", "components": [
+            {"type": "UIRect"}, {"type": "Image"}, {"type": "UIScrapeImage", )" +
+                                                   fields + "}]}",
+                                               "card.prefab");
+    };
+    const auto& made = parse(R"("radius": 24, "percent": 0.6, "padding": [10, 10, 20, 0])").Instantiate(engine, canvas);
     auto& card = *made.GetComponent<UIScrapeImage>();
     EXPECT_EQ(card.radius, 24);
     EXPECT_FLOAT_EQ(card.percent, 0.6f);
+    EXPECT_EQ(card.padding, (platform::RectOffset{10, 10, 20, 0}));
+    for (const char* bad : {"[1, 2, 3]", "[1, 2, 3, 4.5]", R"({"left": 1})", "[0, 0, 0, 5000000000]"}) {
+        SCOPED_TRACE(bad);
+        try {
+            parse(std::string(R"("padding": )") + bad);
+            ADD_FAILURE() << "parsed";
+        } catch (const std::exception& e) {
+            EXPECT_NE(std::string(e.what()).find("'padding' of 'UIScrapeImage' expects a rectangle offset"),
+                      std::string::npos)
+                << e.what();
+        }
+    }
 }
 
 }  // namespace
