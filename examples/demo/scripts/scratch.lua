@@ -10,7 +10,6 @@ function M.Place(parent, position)
     card.transform.anchoredPosition = position or {x = 0, y = 0}
     local foil = card.transform:Find("Foil").gameObject
     local scrape = foil:GetComponent("UIScrapeImage")
-    scrape.padding = {left = 8, right = 8, top = 8, bottom = 8}
     scrape.onStart = function() Util.Log("scratch card: rubbing") end
     scrape.onFinish = function()
         print("scratch card: the prize is uncovered")
