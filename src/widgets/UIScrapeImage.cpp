@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "platform/lua/LuaFunction.h"
 #include "platform/lua/TypeBuilder.h"
@@ -48,11 +49,14 @@ void UIScrapeImage::Reset() {
     mTexture = std::move(copy.texture);
     mImage->sprite = std::move(copy.sprite);
     mChangePixels = 0;
-    const int width = std::max(0, mTexture->Width() - padding.left - padding.right);
-    const int height = std::max(0, mTexture->Height() - padding.top - padding.bottom);
+    // In 64 bits: margins from scripts may be large either way.
+    const std::int64_t width =
+        std::max<std::int64_t>(0, std::int64_t{mTexture->Width()} - padding.left - padding.right);
+    const std::int64_t height =
+        std::max<std::int64_t>(0, std::int64_t{mTexture->Height()} - padding.top - padding.bottom);
     mInteraction = {static_cast<float>(padding.left), static_cast<float>(padding.top), static_cast<float>(width),
                     static_cast<float>(height)};
-    mTotalPixels = static_cast<int>(static_cast<std::int64_t>(width) * height);
+    mTotalPixels = static_cast<int>(std::min<std::int64_t>(width * height, std::numeric_limits<int>::max()));
     percent = std::min(1.0f, percent);
     SetEnabled(true);
     mIsDown = false;

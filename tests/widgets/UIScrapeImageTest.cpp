@@ -2,6 +2,7 @@
 // so that UI units are screen pixels, with the card centred on it.
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -104,6 +105,13 @@ TEST_F(UIScrapeImageTest, PaddingShrinksTheCountedAreaFromTheBottomByTheTop) {
     card.Reset();
     EXPECT_EQ(card.Interaction(), (platform::Rect{150, 0, 0, 100}));
     EXPECT_EQ(card.TotalPixels(), 0);
+    // Margins far out either way neither overflow nor count more than there is room for.
+    card.padding = {-1'000'000'000, -1'000'000'000, 1'000'000'000, 1'000'000'000};
+    card.Reset();
+    EXPECT_EQ(card.TotalPixels(), 0);
+    card.padding = {-1'000'000'000, -1'000'000'000, -1'000'000'000, -1'000'000'000};
+    card.Reset();
+    EXPECT_EQ(card.TotalPixels(), std::numeric_limits<int>::max());
 }
 
 // The square from -radius to radius - 1 inside the circle: the right-most
@@ -266,7 +274,7 @@ TEST_F(UIScrapeImageTest, TemplatesConfigureTheCard) {
     EXPECT_EQ(card.radius, 24);
     EXPECT_FLOAT_EQ(card.percent, 0.6f);
     EXPECT_EQ(card.padding, (platform::RectOffset{10, 10, 20, 0}));
-    for (const char* bad : {"[1, 2, 3]", "[1, 2, 3, 4.5]", R"({"left": 1})", "[0, 0, 0, 5000000000]"}) {
+    for (const char* bad : {"[1, 2, 3]", "[1, 2, 3, 4.5]", "\"8\"", "[0, 0, 0, 5000000000]"}) {
         SCOPED_TRACE(bad);
         try {
             parse(std::string(R"("padding": )") + bad);

@@ -25,6 +25,11 @@ std::size_t Texture::Offset(int x, int y) const {
     return (row * static_cast<std::size_t>(mWidth) + static_cast<std::size_t>(x)) * 4;
 }
 
+std::uint8_t* Texture::MutableRow(int y) {
+    if (y < 0 || y >= mHeight) throw std::out_of_range("texture " + mName + ": no row " + std::to_string(y));
+    return mPixels.data() + static_cast<std::size_t>(mHeight - 1 - y) * static_cast<std::size_t>(mWidth) * 4;
+}
+
 Color Texture::GetPixel(int x, int y) const {
     const std::uint8_t* p = mPixels.data() + Offset(x, y);
     return {p[0] / 255.0f, p[1] / 255.0f, p[2] / 255.0f, p[3] / 255.0f};

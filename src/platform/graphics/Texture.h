@@ -34,7 +34,7 @@ public:
     // row y (from the bottom), x = 0 first; y must lie inside the texture
     // (std::out_of_range). MarkChanged() afterwards counts the batch as one
     // revision, so that a back end uploads it once.
-    std::uint8_t* MutableRow(int y) { return mPixels.data() + Offset(0, y); }
+    std::uint8_t* MutableRow(int y);
     void MarkChanged() { ++mRevision; }
 
 private:

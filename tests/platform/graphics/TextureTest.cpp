@@ -54,6 +54,9 @@ TEST(TextureTest, ABatchOfWritesCountsOneRevision) {
     EXPECT_EQ(texture.Revision(), 1u);
     EXPECT_EQ(texture.GetPixel(0, 1), (Color{1, 0, 7 / 255.0f, 0}));
     EXPECT_EQ(texture.GetPixel(2, 0), (Color{2 / 255.0f, 1 / 255.0f, 7 / 255.0f, 0}));
+    // A texture without columns still has its rows, each empty.
+    Texture empty("empty", 0, 2, {});
+    EXPECT_NO_THROW(empty.MutableRow(1));
 }
 
 TEST(TextureTest, PixelsOutsideAreRefused) {
