@@ -43,7 +43,7 @@ HOST_DESCRIBE(UILayout) {
         .Field("onUpdate", &UILayout::onUpdate)
         .Property("ItemRenderer", &UILayout::ItemRenderer, &UILayout::SetItemRenderer)
         .Property("DataCount", &UILayout::DataCount, &UILayout::StoreDataCount)
-        .Property("padding", &UILayout::Padding)
+        .Field("padding", &UILayout::padding)
         .Method<&UILayout::SetDataCount>("SetDataCount")
         .Method<&UILayout::InvalidateRender>("InvalidateRender")
         .Method<&UILayout::InvalidateData>("InvalidateData")

@@ -7,7 +7,6 @@
 #include "platform/base/Math.h"
 #include "platform/scene/Component.h"
 #include "platform/scene/SceneObject.h"
-#include "widgets/RectOffset.h"
 
 namespace host::platform {
 class ScrollView;
@@ -30,9 +29,7 @@ public:
     std::function<void(platform::SceneObject*)> onCreate;
     // With an item and the row it is to show, from 1.
     std::function<void(platform::SceneObject*, int)> onUpdate;
-    RectOffset padding;
-    // Scripts change the padding through the object this gives.
-    RectOffset* Padding() const { return const_cast<RectOffset*>(&padding); }
+    platform::RectOffset padding;
 
     platform::SceneObject* ItemRenderer() const { return mItemRenderer.Get(); }
     void SetItemRenderer(platform::SceneObject* renderer);

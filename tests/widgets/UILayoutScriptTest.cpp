@@ -54,7 +54,7 @@ TEST_F(UILayoutScriptTest, AScriptFillsATemplateGridThroughItsItemRenderers) {
     SceneObject& shop = MakeGrid();
     Run(R"(
         commits, starts = {}, {}
-        grid.padding.top = 20
+        grid.padding = {left = 0, right = 0, top = 20, bottom = 0}
         grid.onCreate = function(go)
             local r = go:GetComponent("UIItemRenderer")
             r.onCommit = function(item, data) commits[#commits + 1] = item.name .. ":" .. data end

@@ -7,7 +7,8 @@
 -- sends itself one protobuf and one sproto message, with schemas from the
 -- bundles, and shows what came back. Its music and click are audio.lua's;
 -- controls.lua adds a panel of controls at the bottom, which lang.lua titles
--- in the player's language and slides in; native.lua uses the native services.
+-- in the player's language and slides in; native.lua uses the native services;
+-- scratch.lua puts a scratch card and a patch of fog at the top.
 local beats = 0
 
 local function OnUpdate(dt)
@@ -100,6 +101,8 @@ function main()
     require("effects").Show(LuaHelper.GetLayerManager())
     require("net").Start()
     require("native").run()
+    require("scratch").Place(LuaHelper.GetLayerManager().UIModule, {x = -190, y = 535})
+    require("scratch").ShowFog(LuaHelper.GetLayerManager().UIModule, {x = 270, y = 420})
     UpdateBeat:Add(OnUpdate)
     StartCoroutine(function()
         WaitForSeconds(1)

@@ -73,9 +73,7 @@ local function BuildGrid(screen, sprites)
     grid.cellWidth = 152
     grid.cellHeight = 110
     grid.spacing = {x = 10, y = 10}
-    grid.padding.left = 11
-    grid.padding.top = 10
-    grid.padding.bottom = 10
+    grid.padding = {left = 11, right = 0, top = 10, bottom = 10}
     local made = 0
     grid.onCreate = function(go)
         made = made + 1

@@ -57,6 +57,15 @@ struct Border {
     friend constexpr bool operator==(Border, Border) = default;
 };
 
+// Whole-pixel margins inside a rectangle's edges, such as padding.
+struct RectOffset {
+    int left = 0, right = 0, top = 0, bottom = 0;
+    friend constexpr bool operator==(RectOffset, RectOffset) = default;
+    // Both sides of an axis together.
+    constexpr float Horizontal() const { return static_cast<float>(left) + static_cast<float>(right); }
+    constexpr float Vertical() const { return static_cast<float>(top) + static_cast<float>(bottom); }
+};
+
 constexpr float Lerp(float a, float b, float t) { return a + (b - a) * t; }
 constexpr Vec2 Lerp(Vec2 a, Vec2 b, Vec2 t) { return {Lerp(a.x, b.x, t.x), Lerp(a.y, b.y, t.y)}; }
 

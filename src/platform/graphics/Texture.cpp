@@ -5,13 +5,10 @@
 #include <stdexcept>
 
 namespace host::platform {
-namespace {
-
-std::uint8_t ToByte(float channel) {
-    return static_cast<std::uint8_t>(std::lround(std::clamp(channel, 0.0f, 1.0f) * 255.0f));
+std::uint8_t Texture::ToByte(float channel) {
+    const float c = channel > 0 ? std::min(channel, 1.0f) : 0.0f;  // no number reads as 0
+    return static_cast<std::uint8_t>(std::lround(c * 255.0f));
 }
-
-}  // namespace
 
 Texture::Texture(std::string name, int width, int height, std::vector<std::uint8_t> rgba)
     : mName(std::move(name)), mWidth(width), mHeight(height), mPixels(std::move(rgba)) {
@@ -26,6 +23,11 @@ std::size_t Texture::Offset(int x, int y) const {
                                 ")");
     const auto row = static_cast<std::size_t>(mHeight - 1 - y);  // stored from the top
     return (row * static_cast<std::size_t>(mWidth) + static_cast<std::size_t>(x)) * 4;
+}
+
+std::uint8_t* Texture::MutableRow(int y) {
+    if (y < 0 || y >= mHeight) throw std::out_of_range("texture " + mName + ": no row " + std::to_string(y));
+    return mPixels.data() + static_cast<std::size_t>(mHeight - 1 - y) * static_cast<std::size_t>(mWidth) * 4;
 }
 
 Color Texture::GetPixel(int x, int y) const {

@@ -26,8 +26,16 @@ public:
 
     // Channels in 0...1; x, y must lie inside the texture (std::out_of_range).
     Color GetPixel(int x, int y) const;
-    // Channels are clamped to 0...1 and rounded to 8 bits.
+    // Channels are clamped to 0...1 and rounded to 8 bits, as ToByte does.
     void SetPixel(int x, int y, Color color);
+    static std::uint8_t ToByte(float channel);
+
+    // For many writes in one go, such as a brush stroke: the RGBA bytes of
+    // row y (from the bottom), x = 0 first; y must lie inside the texture
+    // (std::out_of_range). MarkChanged() afterwards counts the batch as one
+    // revision, so that a back end uploads it once.
+    std::uint8_t* MutableRow(int y);
+    void MarkChanged() { ++mRevision; }
 
 private:
     std::size_t Offset(int x, int y) const;

@@ -140,9 +140,9 @@ void PushFields(lua_State* L, std::initializer_list<std::pair<const char*, float
     }
 }
 
-float FieldOf(lua_State* L, int i, const char* name, int position, std::string_view expected,
-              std::optional<float> fallback) {
-    if (lua_type(L, i) != LUA_TTABLE) ArgError(L, i, expected);
+std::optional<float> TryFieldOf(lua_State* L, int i, const char* name, int position, std::optional<float> fallback) {
+    if (lua_type(L, i) != LUA_TTABLE) return std::nullopt;
+    if (i < 0) i = lua_gettop(L) + i + 1;
     lua_getfield(L, i, name);
     if (lua_isnil(L, -1)) {
         lua_pop(L, 1);
@@ -152,9 +152,42 @@ float FieldOf(lua_State* L, int i, const char* name, int position, std::string_v
     const float value = static_cast<float>(lua_tonumber(L, -1));
     lua_pop(L, 1);
     if (type == LUA_TNUMBER) return value;
-    if (type == LUA_TNIL && fallback) return *fallback;
+    if (type == LUA_TNIL) return fallback;
+    return std::nullopt;
+}
+
+float FieldOf(lua_State* L, int i, const char* name, int position, std::string_view expected,
+              std::optional<float> fallback) {
+    if (lua_type(L, i) != LUA_TTABLE) ArgError(L, i, expected);
+    if (const std::optional<float> value = TryFieldOf(L, i, name, position, fallback)) return *value;
     ArgError(L, i, std::string(expected) + " with a number '" + name + "'");
 }
 
 }  // namespace detail
+
+std::optional<Color> Stack<Color>::Try(lua_State* L, int i) {
+    const auto r = detail::TryFieldOf(L, i, "r", 1), g = detail::TryFieldOf(L, i, "g", 2);
+    const auto b = detail::TryFieldOf(L, i, "b", 3), a = detail::TryFieldOf(L, i, "a", 4, 1.0f);
+    if (!r || !g || !b || !a) return std::nullopt;
+    return Color{*r, *g, *b, *a};
+}
+
+void Stack<RectOffset>::Push(lua_State* L, RectOffset o) {
+    detail::PushFields(L, {{"left", static_cast<float>(o.left)},
+                           {"right", static_cast<float>(o.right)},
+                           {"top", static_cast<float>(o.top)},
+                           {"bottom", static_cast<float>(o.bottom)}});
+}
+
+RectOffset Stack<RectOffset>::Check(lua_State* L, int i) {
+    int sides[4];
+    const char* names[] = {"left", "right", "top", "bottom"};
+    for (int k = 0; k < 4; ++k) {
+        const float v = detail::FieldOf(L, i, names[k], k + 1, "RectOffset");
+        if (v != std::floor(v) || std::fabs(v) > 1e9f)
+            ArgError(L, i, std::string("RectOffset with an integer '") + names[k] + "'");
+        sides[k] = static_cast<int>(v);
+    }
+    return {sides[0], sides[1], sides[2], sides[3]};
+}
 }  // namespace host::platform::lua

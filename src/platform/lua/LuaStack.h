@@ -129,6 +129,9 @@ void PushFields(lua_State* L, std::initializer_list<std::pair<const char*, float
 // `fallback` when both are absent, when given.
 float FieldOf(lua_State* L, int i, const char* name, int position, std::string_view expected,
               std::optional<float> fallback = {});
+// The same without raising: none when it is no number (or i no table).
+std::optional<float> TryFieldOf(lua_State* L, int i, const char* name, int position,
+                                std::optional<float> fallback = {});
 }  // namespace detail
 
 template <>
@@ -159,6 +162,16 @@ struct Stack<Color> {
         return {detail::FieldOf(L, i, "r", 1, "Color"), detail::FieldOf(L, i, "g", 2, "Color"),
                 detail::FieldOf(L, i, "b", 3, "Color"), detail::FieldOf(L, i, "a", 4, "Color", 1.0f)};
     }
+    static std::optional<Color> Try(lua_State* L, int i);
+};
+
+// Margins are tables with left, right, top and bottom integers, or the
+// array {left, right, top, bottom}.
+template <>
+struct Stack<RectOffset> {
+    static std::string ScriptName() { return "RectOffset"; }
+    static void Push(lua_State* L, RectOffset o);
+    static RectOffset Check(lua_State* L, int i);
 };
 
 template <class T>
@@ -217,26 +230,48 @@ struct Stack<std::vector<T>> {
             lua_rawseti(L, -2, static_cast<int>(i + 1));
         }
     }
-    // Every element is read once before the array is built, so that a bad
-    // one raises while nothing of the array is alive yet.
+    static std::optional<std::vector<T>> Try(lua_State* L, int i)
+        requires requires { Stack<T>::Try(L, i); }
+    {
+        if (lua_type(L, i) != LUA_TTABLE) return std::nullopt;
+        if (i < 0) i = lua_gettop(L) + i + 1;
+        const size_t n = lua_objlen(L, i);
+        std::vector<T> values;
+        values.reserve(n);
+        for (size_t k = 1; k <= n; ++k) {
+            lua_rawgeti(L, i, static_cast<int>(k));
+            std::optional<T> v = Stack<T>::Try(L, -1);
+            lua_pop(L, 1);
+            if (!v) return std::nullopt;
+            values.push_back(*std::move(v));
+        }
+        return values;
+    }
+    // The whole array is read before the error, so that none is raised
+    // while the values are held; elements that only check are each read
+    // once before the array is built.
     static std::vector<T> Check(lua_State* L, int i)
         requires requires { Stack<T>::Check(L, i); }
     {
-        if (lua_type(L, i) != LUA_TTABLE) ArgError(L, i, ScriptName());
-        const int n = static_cast<int>(lua_objlen(L, i));
-        for (int k = 1; k <= n; ++k) {
-            lua_rawgeti(L, i, k);
-            static_cast<void>(Stack<T>::Check(L, lua_gettop(L)));
-            lua_pop(L, 1);
+        if constexpr (requires { Stack<T>::Try(L, i); }) {
+            return OrArgError(L, i, Try(L, i), ScriptName());
+        } else {
+            if (lua_type(L, i) != LUA_TTABLE) ArgError(L, i, ScriptName());
+            const int n = static_cast<int>(lua_objlen(L, i));
+            for (int k = 1; k <= n; ++k) {
+                lua_rawgeti(L, i, k);
+                static_cast<void>(Stack<T>::Check(L, lua_gettop(L)));
+                lua_pop(L, 1);
+            }
+            std::vector<T> values;
+            values.reserve(static_cast<std::size_t>(n));
+            for (int k = 1; k <= n; ++k) {
+                lua_rawgeti(L, i, k);
+                values.push_back(Stack<T>::Check(L, lua_gettop(L)));
+                lua_pop(L, 1);
+            }
+            return values;
         }
-        std::vector<T> values;
-        values.reserve(static_cast<std::size_t>(n));
-        for (int k = 1; k <= n; ++k) {
-            lua_rawgeti(L, i, k);
-            values.push_back(Stack<T>::Check(L, lua_gettop(L)));
-            lua_pop(L, 1);
-        }
-        return values;
     }
 };
 

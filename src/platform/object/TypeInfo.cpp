@@ -16,6 +16,7 @@ std::string_view KindName(ValueKind kind) {
         case ValueKind::Vec2: return "2D vector";
         case ValueKind::Vec3: return "3D vector";
         case ValueKind::Color: return "colour";
+        case ValueKind::RectOffset: return "rectangle offset [left, right, top, bottom]";
         case ValueKind::ScriptOnly: return "script value";
     }
     return "value";

@@ -29,10 +29,10 @@ using ScriptFunction = int (*)(lua_State*);
 }
 
 // A field value as templates and scripts hand it over.
-using Value = std::variant<bool, std::int64_t, double, std::string, Vec2, Vec3, Color>;
+using Value = std::variant<bool, std::int64_t, double, std::string, Vec2, Vec3, Color, RectOffset>;
 
 // ScriptOnly: a field that templates cannot set (a script function, an object).
-enum class ValueKind { Bool, Int, Float, String, Vec2, Vec3, Color, ScriptOnly };
+enum class ValueKind { Bool, Int, Float, String, Vec2, Vec3, Color, RectOffset, ScriptOnly };
 
 std::string_view KindName(ValueKind kind);
 
@@ -77,11 +77,13 @@ struct FieldTraits<std::string> {
 };
 
 template <class F>
-    requires std::is_same_v<F, Vec2> || std::is_same_v<F, Vec3> || std::is_same_v<F, Color>
+    requires std::is_same_v<F, Vec2> || std::is_same_v<F, Vec3> || std::is_same_v<F, Color> ||
+             std::is_same_v<F, RectOffset>
 struct FieldTraits<F> {
-    static constexpr ValueKind kind = std::is_same_v<F, Vec2>   ? ValueKind::Vec2
-                                      : std::is_same_v<F, Vec3> ? ValueKind::Vec3
-                                                                : ValueKind::Color;
+    static constexpr ValueKind kind = std::is_same_v<F, Vec2>    ? ValueKind::Vec2
+                                      : std::is_same_v<F, Vec3>  ? ValueKind::Vec3
+                                      : std::is_same_v<F, Color> ? ValueKind::Color
+                                                                 : ValueKind::RectOffset;
     static Value To(F v) { return v; }
     static F From(const Value& v) {
         if (auto* p = std::get_if<F>(&v)) return *p;

@@ -58,6 +58,9 @@ public:
     // Whether the key went down in this frame. Whoever takes the records,
     // a component can still ask this (the back key), in any frame hook.
     bool KeyWentDown(Key key) const { return std::find(mKeysDown.begin(), mKeysDown.end(), key) != mKeysDown.end(); }
+    // Where the latest pointer record put its pointer, in screen pixels: the
+    // mouse, or the finger that moved last.
+    Vec2 PointerPosition() const { return mPointerPosition; }
     // The primary pointer's press (the mouse, or a finger going down while
     // no other pointer was down) if it went down in this frame: the world
     // takes taps from here, whoever takes the records.
@@ -70,6 +73,7 @@ public:
 
 private:
     void Track(const PointerInput& pointer) {
+        mPointerPosition = pointer.position;
         if (pointer.phase == PointerInput::Phase::Press) {
             if (!mPrimaryPushed && (pointer.pointerId == 0 || mPointersDown.empty())) mPrimaryPushed = pointer;
             mPointersDown.insert(pointer.pointerId);
@@ -83,6 +87,7 @@ private:
     std::vector<Key> mKeysDown;
     std::set<int> mPointersDown;
     std::optional<PointerInput> mPrimaryPushed, mPrimaryDown;
+    Vec2 mPointerPosition;
 };
 
 }  // namespace host::platform

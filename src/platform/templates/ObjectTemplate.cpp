@@ -2,6 +2,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include <cstdlib>
+
 #include "platform/base/Log.h"
 #include "platform/scene/Engine.h"
 #include "platform/scene/SceneObject.h"
@@ -194,6 +196,15 @@ private:
             case ValueKind::Color: {
                 auto v = numbers(3, 4);
                 return Color{v[0], v[1], v[2], v.size() == 4 ? v[3] : 1.0f};
+            }
+            case ValueKind::RectOffset: {
+                expect(j.is_array() && j.size() == 4);
+                int sides[4];
+                for (std::size_t k = 0; k < 4; ++k) {
+                    expect(j[k].is_number_integer() && std::abs(j[k].get<std::int64_t>()) <= 1'000'000'000);
+                    sides[k] = static_cast<int>(j[k].get<std::int64_t>());
+                }
+                return RectOffset{sides[0], sides[1], sides[2], sides[3]};
             }
             case ValueKind::ScriptOnly: break;  // such fields have no setter for templates
         }

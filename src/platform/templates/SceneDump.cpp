@@ -37,6 +37,10 @@ void AppendValue(std::string& out, const Value& value) {
         void operator()(Vec2 v) const { AppendTuple(out, "(", {v.x, v.y}); }
         void operator()(Vec3 v) const { AppendTuple(out, "(", {v.x, v.y, v.z}); }
         void operator()(Color c) const { AppendTuple(out, "rgba(", {c.r, c.g, c.b, c.a}); }
+        void operator()(RectOffset o) const {
+            AppendTuple(out, "(", {static_cast<float>(o.left), static_cast<float>(o.right),
+                                   static_cast<float>(o.top), static_cast<float>(o.bottom)});
+        }
     };
     std::visit(Visitor{out}, value);
 }

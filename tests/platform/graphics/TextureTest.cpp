@@ -43,12 +43,29 @@ TEST(TextureTest, WritesRoundToBytesAndCountRevisions) {
     EXPECT_EQ(texture.Revision(), 2u);
 }
 
+// A batch writes through the rows and counts one revision however many
+// pixels it changed.
+TEST(TextureTest, ABatchOfWritesCountsOneRevision) {
+    Texture texture = PictureMaker::Pattern(3, 2);
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 3; ++x) texture.MutableRow(y)[x * 4 + 3] = 0;
+    texture.MutableRow(1)[0] = 255;  // the top row's first red
+    texture.MarkChanged();
+    EXPECT_EQ(texture.Revision(), 1u);
+    EXPECT_EQ(texture.GetPixel(0, 1), (Color{1, 0, 7 / 255.0f, 0}));
+    EXPECT_EQ(texture.GetPixel(2, 0), (Color{2 / 255.0f, 1 / 255.0f, 7 / 255.0f, 0}));
+    // A texture without columns still has its rows, each empty.
+    Texture empty("empty", 0, 2, {});
+    EXPECT_NO_THROW(empty.MutableRow(1));
+}
+
 TEST(TextureTest, PixelsOutsideAreRefused) {
     Texture texture = PictureMaker::Pattern(2, 3);
     for (const auto& [x, y] : {std::pair{-1, 0}, {0, -1}, {2, 0}, {0, 3}}) {
         EXPECT_THROW(texture.GetPixel(x, y), std::out_of_range);
         EXPECT_THROW(texture.SetPixel(x, y, {}), std::out_of_range);
     }
+    for (int y : {-1, 3}) EXPECT_THROW(texture.MutableRow(y), std::out_of_range);
     EXPECT_EQ(texture.Revision(), 0u);
 }
 
