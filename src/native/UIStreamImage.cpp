@@ -43,15 +43,10 @@ void UIStreamImage::LoadStream(const std::string& file) {
 platform::Task UIStreamImage::Download(std::string url) {
     auto request = platform::HttpClient::Of(GetEngine()).Get(url, kMaxBytes);
     co_await platform::Wait::For(request);
-    if (request->Failed()) {
-        const std::string error = request->Error();
-        request.reset();
-        Fail(url, error);
-        co_return;
-    }
-    const std::string body = request->Text();
-    request.reset();
-    Apply(body, url);
+    if (request->Failed())
+        Fail(url, request->Error());
+    else
+        Apply(request->Text(), url);
 }
 
 void UIStreamImage::Apply(std::string_view bytes, const std::string& source) {
