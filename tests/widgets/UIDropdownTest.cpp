@@ -39,6 +39,12 @@ protected:
         engine.RunFrame(0.1);
     }
 
+    // A loaded asset as scripts hold it, under a global name.
+    void SetAsset(const char* name, const platform::BundleAsset& record, Asset::Object object) {
+        platform::lua::PushOwned(state.L(), std::make_shared<LoadedAsset>(Asset(nullptr, record, std::move(object))));
+        lua_setglobal(state.L(), name);
+    }
+
     std::vector<std::string> ControlOptions() const {
         std::vector<std::string> texts;
         for (const auto& option : control.options) texts.push_back(option.text);
@@ -68,10 +74,8 @@ TEST_F(UIDropdownTest, OptionsCarryTheirSprites) {
     auto coin = std::make_shared<platform::Sprite>();
     const platform::BundleAsset spriteRecord{platform::AssetKind::Sprite, "icons/coin", {}, {}};
     const platform::BundleAsset textRecord{platform::AssetKind::Text, "hello.txt", "hello", {}};
-    platform::lua::PushOwned(state.L(), std::make_shared<LoadedAsset>(Asset(nullptr, spriteRecord, coin)));
-    lua_setglobal(state.L(), "coin");
-    platform::lua::PushOwned(state.L(), std::make_shared<LoadedAsset>(Asset(nullptr, textRecord, {})));
-    lua_setglobal(state.L(), "hello");
+    SetAsset("coin", spriteRecord, coin);
+    SetAsset("hello", textRecord, {});
     Run("ui:AddOption('coin', coin); ui:AddOption('plain', nil); ui:Refresh()");
     ASSERT_EQ(control.options.size(), 2u);
     EXPECT_EQ(control.options[0].image, coin);
