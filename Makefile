@@ -15,7 +15,7 @@ build/test/build.ninja: | deps
 # ThreadSanitizer cannot share a build with ASan; only the tests that start
 # threads run there. The Java VM is not built for it (tests/tsan.supp): the
 # native message queue is checked with C++ threads posting (SDKAdapter).
-TSAN_TESTS ?= Thread|Http|Network|Socket|BootFlow|Restart|Nginx|VersionCompare|ParallelDownload|ContentSafety|SdlAudio|SDKAdapter|AndroidPlugins|WebView
+TSAN_TESTS ?= Thread|Http|Network|Socket|BootFlow|Restart|Nginx|VersionCompare|ParallelDownload|ContentSafety|SdlAudio|SDKAdapter|AndroidPlugins|WebView|StreamImage
 
 build/tsan/build.ninja: | deps
 	cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DHOST_TSAN=ON

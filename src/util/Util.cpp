@@ -11,6 +11,7 @@
 #include "platform/scene/Armature.h"
 #include "platform/scene/ArmatureFactory.h"
 #include "platform/scene/Engine.h"
+#include "util/UIDebug.h"
 #include "util/Utf16.h"
 
 #include <fcntl.h>
@@ -281,6 +282,7 @@ HOST_DESCRIBE_STATIC(Util) {
         .Static<&Util::Log>("Log")
         .Static<&Util::LogWarning>("LogWarning")
         .Static<&Util::LogError>("LogError")
+        .Static<&Util::LogUI>("LogUI")
         .Static<&Util::LogFile>("LogFile")
         .Static<&Util::Find>("Find")
         .Static<&ChildOf>("Child")
@@ -388,6 +390,8 @@ void Util::Log(std::string_view str) { LogInfo(str); }
 void Util::LogWarning(std::string_view str) { host::LogWarning(str); }
 
 void Util::LogError(std::string_view str) { host::LogError(str); }
+
+void Util::LogUI(std::string_view str) { UIDebug::Log(str); }
 
 void Util::LogFile(std::string_view str) {
     auto path = Device::Facts().persistentDataPath + "/log.txt";

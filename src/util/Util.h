@@ -63,6 +63,8 @@ public:
     static void Log(std::string_view str);  // only while AppConst::IsLogger
     static void LogWarning(std::string_view str);
     static void LogError(std::string_view str);
+    // Appends str to the on-screen debug console (UIDebug).
+    static void LogUI(std::string_view str);
     // Appends str and a line feed to "log.txt" in the persistent data
     // directory, starting the file over once it has reached 2 MiB.
     static void LogFile(std::string_view str);

@@ -164,6 +164,7 @@ void Dropdown::Hide() {
     if (!list) return;
     mList = nullptr;
     GetEngine().Destroy(*list);
+    OnListClosed();
 }
 
 void Dropdown::OnRowCreated(SceneObject& /*row*/, int /*index*/) {}

@@ -63,6 +63,8 @@ protected:
     // Called for each row made, once it is filled: later kinds of dropdown
     // fill in more of the row here.
     virtual void OnRowCreated(SceneObject& row, int index);
+    // Called when an open list has closed.
+    virtual void OnListClosed() {}
 
 private:
     // The part of a row at the same place as `part` is in the item.

@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 #include <optional>
 #include <stdexcept>
 
@@ -80,6 +81,8 @@ struct HttpClient::Transfer {
     std::unique_ptr<curl_slist, HeaderListFree> headers;
     std::string body;
     std::string path;  // GetToFile's target; empty for the others
+    // The longest body that Get keeps.
+    std::uint64_t maxBytes = std::numeric_limits<std::uint64_t>::max();
     std::optional<Md5> md5;
     std::string digest;
     // Guards the file against an Abandon that closes it while a write runs,
@@ -129,10 +132,15 @@ bool HttpClient::Transfer::Open(Easy spare) {
 std::size_t HttpClient::Transfer::Receive(char* data, std::size_t size, std::size_t count, void* self) {
     auto& transfer = *static_cast<Transfer*>(self);
     const std::size_t bytes = size * count;
-    if (transfer.path.empty())
-        transfer.body.append(data, bytes);
-    else if (!transfer.Write(data, bytes))
+    if (!transfer.path.empty()) {
+        if (!transfer.Write(data, bytes)) return CURL_WRITEFUNC_ERROR;
+    } else if (bytes > transfer.maxBytes - transfer.body.size()) {
+        transfer.error = "The answer is larger than " + std::to_string(transfer.maxBytes) + " bytes";
+        std::string().swap(transfer.body);  // nobody reads a part of it
         return CURL_WRITEFUNC_ERROR;
+    } else {
+        transfer.body.append(data, bytes);
+    }
     transfer.received.fetch_add(bytes, std::memory_order_relaxed);
     return bytes;
 }
@@ -209,8 +217,8 @@ HttpClient::~HttpClient() {
     }
 }
 
-std::shared_ptr<HttpRequest> HttpClient::Get(std::string url) {
-    return Start(std::move(url), [](Transfer&) {});
+std::shared_ptr<HttpRequest> HttpClient::Get(std::string url, std::uint64_t maxBytes) {
+    return Start(std::move(url), [maxBytes](Transfer& transfer) { transfer.maxBytes = maxBytes; });
 }
 
 std::shared_ptr<HttpRequest> HttpClient::GetToFile(std::string url, std::string path) {

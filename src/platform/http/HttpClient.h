@@ -1,7 +1,9 @@
 #pragma once
 
 #include <atomic>
+#include <cstdint>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -36,15 +38,17 @@ public:
     HttpClient(const HttpClient&) = delete;
     HttpClient& operator=(const HttpClient&) = delete;
 
-    // The body is kept in memory, text or bytes alike.
-    std::shared_ptr<HttpRequest> Get(std::string url);
+    // The body is kept in memory, text or bytes alike. A body longer than
+    // maxBytes fails the request as soon as the excess arrives: the transfer
+    // stops there and holds no more than that in memory.
+    std::shared_ptr<HttpRequest> Get(std::string url,
+                                     std::uint64_t maxBytes = std::numeric_limits<std::uint64_t>::max());
     // The body is streamed into path, which is created or truncated when the
     // first byte arrives, or at completion for an empty body; its folder must
     // exist. After a failure the partial file is left to the caller.
     std::shared_ptr<HttpRequest> GetToFile(std::string url, std::string path);
     // An application/x-www-form-urlencoded body; names and values are escaped.
-    std::shared_ptr<HttpRequest> PostForm(std::string url,
-                                          std::vector<std::pair<std::string, std::string>> fields);
+    std::shared_ptr<HttpRequest> PostForm(std::string url, std::vector<std::pair<std::string, std::string>> fields);
     std::shared_ptr<HttpRequest> PostRaw(std::string url, std::string body, std::string contentType);
 
     // Brings every request up to date with its transfer: the bytes received

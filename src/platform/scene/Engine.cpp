@@ -45,6 +45,8 @@ Engine::~Engine() {
     gCurrent = nullptr;
 }
 
+bool Engine::IsRunning() { return gCurrent != nullptr; }
+
 Engine& Engine::Current() {
     if (!gCurrent) throw std::logic_error("no engine is running");
     return *gCurrent;

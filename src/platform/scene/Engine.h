@@ -78,6 +78,7 @@ public:
 
     // The engine of this process; there is one at a time.
     static Engine& Current();
+    static bool IsRunning();  // whether there is one now
 
     // Objects.
     SceneObject& CreateObject(std::string name, SceneObject* parent = nullptr);

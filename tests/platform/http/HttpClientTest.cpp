@@ -96,6 +96,24 @@ TEST_F(HttpClientTest, GetKeepsTextAndBytesExactly) {
     }
 }
 
+TEST_F(HttpClientTest, ABodyOverTheLimitFailsWithoutBeingKept) {
+    constexpr std::uint64_t limit = 100'000;
+    for (const std::uint64_t size : {limit - 1, limit, limit + 1}) {
+        SCOPED_TRACE(size);
+        served.Write("file", Binary(size));
+        const auto request = Fetch(client.Get(server.Url("/file"), limit));
+        EXPECT_EQ(request->Failed(), size > limit);
+        EXPECT_EQ(request->Text().size(), size > limit ? 0 : size) << "a part is no answer";
+    }
+    // A long answer stops as soon as it passes the limit.
+    served.Write("huge", Binary(4 * 1024 * 1024));
+    server.Script("/huge", {Behaviour::Trickle(16 * 1024, 2ms)});
+    const auto request = Fetch(client.Get(server.Url("/huge"), limit));
+    EXPECT_EQ(request->Error(), "The answer is larger than 100000 bytes");
+    EXPECT_LE(request->BytesReceived(), limit);
+    EXPECT_TRUE(request->Text().empty());
+}
+
 TEST_F(HttpClientTest, ARequestIsPendingUntilAPollCompletesIt) {
     served.Write("a.txt", "a");
     const auto request = client.Get(server.Url("/a.txt"));
@@ -270,8 +288,7 @@ TEST_F(HttpClientTest, PostFormSendsEscapedFields) {
         const char* body;
     };
     const Case cases[] = {
-        {{{"name", "a b&c=d"}, {"\xc3\xbc", "x+y%"}, {"empty", ""}},
-         "name=a%20b%26c%3Dd&%C3%BC=x%2By%25&empty="},
+        {{{"name", "a b&c=d"}, {"\xc3\xbc", "x+y%"}, {"empty", ""}}, "name=a%20b%26c%3Dd&%C3%BC=x%2By%25&empty="},
         {{}, ""},
     };
     for (const auto& c : cases) {
