@@ -2,7 +2,7 @@
 -- screen, a grey square that a delayed call turns gold a second after the
 -- start (a second of real time: it comes even while the game is paused),
 -- and a postcard from the package's own files shown by a stream image at
--- its size.
+-- its size. Neither takes the pointer: a tap on them goes to the town.
 local M = {}
 
 function M.Show(layer)
@@ -14,6 +14,7 @@ function M.Show(layer)
     square.transform.anchoredPosition = {x = 280, y = -140}
     local image = square:AddComponent("Image")
     image.color = {r = 0.45, g = 0.45, b = 0.45, a = 1}
+    image.raycastTarget = false  -- only to look at: taps go on to the town below
     local call = UIDelayCall.Get(square)
     call.delayTime = 1
     call.data = {r = 1, g = 0.78, b = 0.15, a = 1}
@@ -24,7 +25,7 @@ function M.Show(layer)
 
     local postcard = SceneObject.NewUI("Postcard", layer)
     postcard.transform.anchoredPosition = {x = -250, y = -150}
-    postcard:AddComponent("RawImage")
+    postcard:AddComponent("RawImage").raycastTarget = false
     postcard:AddComponent("UIStreamImage"):LoadStream("pictures/postcard.png")
 end
 
