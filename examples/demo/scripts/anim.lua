@@ -4,7 +4,7 @@ local M = {}
 
 function M.Show(layer)
     local icon = LuaHelper.GetAssetManager():LoadAsset("icons/cycle.prefab"):Instantiate(layer)
-    icon.transform.anchoredPosition = {x = 160, y = -140}
+    icon.transform.anchoredPosition = {x = 160, y = -255}
     local anim = icon:GetComponent("UISpriteAnimation")
     StartCoroutine(function()
         WaitForSeconds(3)

@@ -74,12 +74,12 @@ local function BuildRoll(parent, assets, y)
     local rollers = {}
     for i = 1, 3 do
         rollers[i] = assets:LoadAsset("ui/banner/roller.prefab"):Instantiate(parent)
-        rollers[i].transform.anchoredPosition = {x = (i - 3) * 100, y = y}
+        rollers[i].transform.anchoredPosition = {x = (i - 4) * 100, y = y}
         rollers[i] = rollers[i]:GetComponent("UIScrollNumber")
         rollers[i].count = 14 + 6 * i
         rollers[i].time = 0.6 + 0.4 * i
     end
-    local button = Box("RollButton", parent, 150, 70, 160, y, {r = 0.85, g = 0.42, b = 0.18, a = 1})
+    local button = Box("RollButton", parent, 150, 70, 25, y, {r = 0.85, g = 0.42, b = 0.18, a = 1})
     button:AddComponent("Button")
     local caption = SceneObject.NewUI("Label", button.transform)
     caption.transform.sizeDelta = {x = 150, y = 70}

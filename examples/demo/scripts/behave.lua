@@ -11,7 +11,7 @@ function M.Show(layer)
 
     local square = SceneObject.NewUI("DelayedSquare", layer)
     square.transform.sizeDelta = {x = 60, y = 60}
-    square.transform.anchoredPosition = {x = 280, y = -140}
+    square.transform.anchoredPosition = {x = -320, y = -70}
     local image = square:AddComponent("Image")
     image.color = {r = 0.45, g = 0.45, b = 0.45, a = 1}
     image.raycastTarget = false  -- only to look at: taps go on to the town below
@@ -24,7 +24,7 @@ function M.Show(layer)
     end
 
     local postcard = SceneObject.NewUI("Postcard", layer)
-    postcard.transform.anchoredPosition = {x = -250, y = -150}
+    postcard.transform.anchoredPosition = {x = -270, y = 25}
     postcard:AddComponent("RawImage").raycastTarget = false
     postcard:AddComponent("UIStreamImage"):LoadStream("pictures/postcard.png")
 end

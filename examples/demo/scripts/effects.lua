@@ -13,7 +13,7 @@ end
 local function ShowTitle(layer)
     local title = SceneObject.NewUI("EffectsTitle", layer)
     title.transform.sizeDelta = {x = 700, y = 70}
-    title.transform.anchoredPosition = {x = 0, y = 585}
+    title.transform.anchoredPosition = {x = 0, y = 560}
     local text = title:AddComponent("Text")
     text.text = "GAMEHOST"
     text.fontSize = 56

@@ -8,7 +8,7 @@
 -- bundles, and shows what came back. Its music and click are audio.lua's;
 -- controls.lua adds a panel of controls at the bottom, which lang.lua titles
 -- in the player's language and slides in; native.lua uses the native services;
--- scratch.lua puts a scratch card and a patch of fog at the top.
+-- scratch.lua puts a patch of fog over the town and a scratch card on the shop.
 local beats = 0
 
 local function OnUpdate(dt)
@@ -61,7 +61,7 @@ local function ShowContent()
     local layer = LuaHelper.GetLayerManager().UIModule
     local assets = LuaHelper.GetAssetManager()
     local badge = assets:LoadAsset("ui/home/badge.prefab"):Instantiate(layer)
-    badge.transform.anchoredPosition = {x = 0, y = -140}
+    badge.transform.anchoredPosition = {x = 0, y = -255}
     require("graphics").TurnCoin(badge)
     require("anim").Show(layer)
     require("uichar").Show(layer)
@@ -97,12 +97,11 @@ function main()
     require("audio").Start()
     require("controls").Build(LuaHelper.GetLayerManager().UIModule)
     require("lang").Show(LuaHelper.GetLayerManager().UIModule)
+    require("scratch").ShowFog(LuaHelper.GetLayerManager().UIModule, {x = 280, y = -255})  -- under the shop's grid once it opens
     require("shop").Build(LuaHelper.GetLayerManager().UIModule)
     require("effects").Show(LuaHelper.GetLayerManager())
     require("net").Start()
     require("native").run()
-    require("scratch").Place(LuaHelper.GetLayerManager().UIModule, {x = -190, y = 535})
-    require("scratch").ShowFog(LuaHelper.GetLayerManager().UIModule, {x = 270, y = 420})
     require("behave").Show(LuaHelper.GetLayerManager().UIModule)
     UpdateBeat:Add(OnUpdate)
     StartCoroutine(function()

@@ -6,8 +6,8 @@ local net = {}
 
 function net.Start()
     local line = SceneObject.NewUI("NetLine", LuaHelper.GetLayerManager().UIModule)
-    line.transform.sizeDelta = {x = 680, y = 40}
-    line.transform.anchoredPosition = {x = 0, y = 470}
+    line.transform.sizeDelta = {x = 340, y = 40}
+    line.transform.anchoredPosition = {x = 170, y = 615}  -- right of the debug console
     local text = line:AddComponent("Text")
     text.raycastTarget = false  -- a line to read, not to press
     text.fontSize = 22

@@ -1,8 +1,9 @@
 -- The shop screen: a "Shop" tab beside the controls panel's title opens a
--- screen over the upper part of the UI whose lower half holds a grid of 300
+-- panel at the top of the UI (banner, ticker, number roll and a scratch card)
+-- and, below the town's middle band where the hero stands, a grid of 300
 -- wares, each an icon and a price. The grid is a recycling layout: it makes
--- only the 20 cells its view shows plus a spare line and fills them again as
--- they scroll by. The screen's upper half is kept free for more of the shop.
+-- only the cells its view shows plus a spare line and fills them again as
+-- they scroll by.
 local M = {}
 
 local PANEL = {r = 0.13, g = 0.15, b = 0.21, a = 1}
@@ -63,7 +64,7 @@ end
 
 -- The grid and a count of the cells it has made.
 local function BuildGrid(screen, sprites)
-    local view = Box("Grid", screen, 660, 440, 0, -260.5, DARK)
+    local view = Box("Grid", screen, 660, 240, 0, -627, DARK)  -- just above the controls panel
     local scroll = view:AddComponent("UIScrollRect")
     view:AddComponent("RectMask")
     local content = SceneObject.NewUI("Content", view.transform)
@@ -94,21 +95,24 @@ end
 
 function M.Build(layer)
     local sprites = LuaHelper.GetAssetManager():LoadSprites("icons/sheet.png")
-    local screen = Box("ShopScreen", layer, 700, 1019, 0, 120.5, PANEL)  -- down to the tabs
-    local title = Box("Title", screen.transform, 220, 50, 0, 474.5, TAB)
-    Localized(title.transform, "Shop", 32, GOLD)
+    local screen = Box("ShopScreen", layer, 700, 540, 0, 370, PANEL)  -- the top of the screen, over the town
+    local title = Box("Title", screen.transform, 120, 40, -285, 190, TAB)  -- left of the game's title
+    Localized(title.transform, "Shop", 28, GOLD)
     local grid, cells = BuildGrid(screen.transform, sprites)
-    require("banner").Show(screen.transform, 325)  -- the upper half: banner, ticker and number roll
+    require("banner").Show(screen.transform, 35)
+    require("scratch").Place(screen.transform, {x = 230, y = -225})  -- beside the number roll
     screen:SetActive(false)  -- the grid starts, and makes its cells, when the screen first opens
 
     -- The tab beside the controls panel's title opens and closes the screen.
     local panel = layer:Find("DemoControls")
     local tab = Box("ShopTab", panel, 150, 36, -115, 123, TAB)
     Localized(tab.transform, "Shop", 24, MUTED)
+    local content = layer:Find("ContentLabel").gameObject  -- the grid takes the place of the content lines
     local open = false
     LuaListener.Get(tab).onClick = function()
         open = not open
         screen:SetActive(open)
+        content:SetActive(not open)
         if not open then return print("shop closed") end
         StartCoroutine(function()
             WaitForSeconds(0.1)  -- the grid starts on the frame after the screen opens
