@@ -97,7 +97,7 @@ function main()
     require("audio").Start()
     require("controls").Build(LuaHelper.GetLayerManager().UIModule)
     require("lang").Show(LuaHelper.GetLayerManager().UIModule)
-    require("scratch").ShowFog(LuaHelper.GetLayerManager().UIModule, {x = 280, y = -255})  -- under the shop's grid once it opens
+    require("scratch").ShowFog(LuaHelper.GetLayerManager().UIModule, {x = 270, y = -255})  -- under the shop's grid once it opens
     require("shop").Build(LuaHelper.GetLayerManager().UIModule)
     require("effects").Show(LuaHelper.GetLayerManager())
     require("net").Start()

@@ -64,7 +64,7 @@ end
 
 -- The grid and a count of the cells it has made.
 local function BuildGrid(screen, sprites)
-    local view = Box("Grid", screen, 660, 240, 0, -627, DARK)  -- just above the controls panel
+    local view = Box("Grid", screen, 660, 220, 0, -637, DARK)  -- just above the controls panel
     local scroll = view:AddComponent("UIScrollRect")
     view:AddComponent("RectMask")
     local content = SceneObject.NewUI("Content", view.transform)

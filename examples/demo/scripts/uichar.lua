@@ -11,7 +11,7 @@ local CORNERS = {{x = -SIDE, y = -SIDE}, {x = SIDE, y = -SIDE}, {x = SIDE, y = S
 function M.Show(layer)
     local panel = SceneObject.NewUI("WalkPanel", layer)
     panel.transform.sizeDelta = {x = 130, y = 130}
-    panel.transform.anchoredPosition = {x = 285, y = 20}
+    panel.transform.anchoredPosition = {x = -200, y = -60}
     panel:AddComponent("Image").color = {r = 0.16, g = 0.19, b = 0.25, a = 0.85}
 
     local walker = LuaHelper.GetAssetManager():LoadAsset("icons/walker.prefab"):Instantiate(panel.transform)
