@@ -8,7 +8,7 @@
 local World = {}
 
 local SPEED = 2 -- cells a second
-local HERO_AT = {x = 7.5, y = 2, z = 0}
+local HERO_AT = {x = 7.5, y = 3, z = 0}
 
 -- A townsperson of maps/character.prefab, in the town at `at`.
 local function Townsperson(town, name, at)
@@ -41,7 +41,7 @@ function World.Show()
     local hero = assets:LoadAsset("maps/main-character.prefab"):Instantiate(town.transform)
     hero.name = "Hero"
     local walker = hero:GetComponent("MainCharacterAnimation")
-    local companion = Townsperson(town, "Companion", {x = 8.5, y = 2, z = 0})
+    local companion = Townsperson(town, "Companion", {x = 8.5, y = 3, z = 0})
     local follower = companion:AddComponent("CharacterFollower")
     follower.speed = SPEED
     local neighbour, pacer = Townsperson(town, "Neighbour", {x = 1, y = 6, z = 0})
