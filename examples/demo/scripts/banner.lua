@@ -14,13 +14,7 @@ local LIGHT = {r = 0.92, g = 0.93, b = 0.95, a = 1}
 local TICKER = "New offers every day  *  Swipe the banner  *  Roll for a prize  *  "
 local TICKER_WIDTH = 760  -- of one copy of the text, a little wider than it
 
-local function Box(name, parent, width, height, x, y, color)
-    local object = SceneObject.NewUI(name, parent)
-    object.transform.sizeDelta = {x = width, y = height}
-    object.transform.anchoredPosition = {x = x, y = y}
-    if color then object:AddComponent("Image").color = color end
-    return object
-end
+local Box = require("ui").Box
 
 local function Label(parent, text, size, alignment)
     local label = parent:AddComponent("Text")

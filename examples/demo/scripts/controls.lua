@@ -13,14 +13,7 @@ local MUTED = {r = 0.55, g = 0.62, b = 0.72, a = 1}
 local ROW_HEIGHT = 40
 local ROWS = 8
 
--- A UI object of a size at a place in its parent, drawn in a colour when given.
-local function Box(name, parent, width, height, x, y, color)
-    local object = SceneObject.NewUI(name, parent)
-    object.transform.sizeDelta = {x = width, y = height}
-    object.transform.anchoredPosition = {x = x or 0, y = y or 0}
-    if color then object:AddComponent("Image").color = color end
-    return object
-end
+local Box = require("ui").Box
 
 -- A text over the whole of its parent, less a margin at each side.
 local function Label(name, parent, text, size, alignment, color, margin)

@@ -15,13 +15,7 @@ local MUTED = {r = 0.55, g = 0.62, b = 0.72, a = 1}
 local WARES = 300
 local COLUMNS = 4
 
-local function Box(name, parent, width, height, x, y, color)
-    local object = SceneObject.NewUI(name, parent)
-    object.transform.sizeDelta = {x = width, y = height}
-    object.transform.anchoredPosition = {x = x or 0, y = y or 0}
-    if color then object:AddComponent("Image").color = color end
-    return object
-end
+local Box = require("ui").Box
 
 local function Label(parent, text, size, color)
     local label = parent:AddComponent("Text")
