@@ -14,7 +14,7 @@ function M.Show(layer)
     panel.transform.anchoredPosition = {x = -200, y = -60}
     panel:AddComponent("Image").color = {r = 0.16, g = 0.19, b = 0.25, a = 0.85}
 
-    local walker = LuaHelper.GetAssetManager():LoadAsset("icons/walker.prefab"):Instantiate(panel.transform)
+    local walker = LuaHelper.GetAssetManager():LoadAsset("maps/ui-walker.prefab"):Instantiate(panel.transform)
     walker.transform.sizeDelta = {x = 48, y = 48}
     walker.transform.localPosition = CORNERS[1]
     local character = walker:GetComponent("UICharacter")
