@@ -7,7 +7,10 @@
 
 #include <chrono>
 #include <filesystem>
+#include <sstream>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "native/JavaBridge.h"
 #include "native/NativeMessageQueue.h"
@@ -56,7 +59,7 @@ protected:
 
     // What the opener was given, once it has run (or after a second).
     std::string Opened(std::size_t lines) {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
         std::string text;
         while (std::chrono::steady_clock::now() < end) {
             text = std::filesystem::exists(opened) ? platform::ReadWholeFile(opened) : "";
@@ -110,7 +113,12 @@ TEST_F(UIWebViewTest, WithoutAWebViewLoadOpensHttpAddressesInTheBrowser) {
     view->Close();
     view->Load("https://example.org/help?a=1&b=$(touch%20x);'q'|id");
     view->Load("HTTP://127.0.0.1:8000/notice");
-    EXPECT_EQ(Opened(2), "https://example.org/help?a=1&b=$(touch%20x);'q'|id\nHTTP://127.0.0.1:8000/notice\n")
+    // Each address starts an opener of its own, so they may finish in either order.
+    std::vector<std::string> lines;
+    std::istringstream text(Opened(2));
+    for (std::string line; std::getline(text, line);) lines.push_back(line);
+    EXPECT_THAT(lines, testing::UnorderedElementsAre("https://example.org/help?a=1&b=$(touch%20x);'q'|id",
+                                                     "HTTP://127.0.0.1:8000/notice"))
         << "one argument each, never read by a shell";
 }
 

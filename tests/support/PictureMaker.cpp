@@ -32,6 +32,15 @@ std::string PictureMaker::Png(const platform::Texture& texture) {
     return Encode(texture, [](SDL_Surface* s, SDL_RWops* out) { return IMG_SavePNG_RW(s, out, 0); });
 }
 
+std::string PictureMaker::PngHeader(std::uint32_t width, std::uint32_t height) {
+    std::string bytes("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR", 16);
+    for (const std::uint32_t side : {width, height})
+        for (int shift = 24; shift >= 0; shift -= 8) bytes += static_cast<char>((side >> shift) & 0xff);
+    bytes += std::string("\x08\x06\0\0\0", 5);  // 8-bit RGBA, no interlace
+    bytes += std::string(4, '\0');              // the checksum, never reached
+    return bytes;
+}
+
 std::string PictureMaker::Jpeg(const platform::Texture& texture) {
     return Encode(texture, [](SDL_Surface* s, SDL_RWops* out) { return IMG_SaveJPG_RW(s, out, 0, 95); });
 }

@@ -3,6 +3,7 @@
 #include <SDL_image.h>
 
 #include "platform/backend/desktop/SdlPtr.h"
+#include "platform/backend/null/StbImageDecoder.h"
 #include "platform/base/Log.h"
 
 namespace host::platform::desktop {
@@ -35,6 +36,10 @@ std::shared_ptr<Texture> FromSurface(std::string name, SdlPtr<SDL_Surface> loade
 }  // namespace
 
 std::shared_ptr<Texture> TextureLoader::Decode(std::string name, std::string_view bytes) const {
+    if (const std::string refusal = null::PictureHeaderRefusal(bytes); !refusal.empty()) {
+        Log::Error("Cannot read the picture " + name + ": " + refusal);
+        return nullptr;
+    }
     SDL_RWops* source = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
     return FromSurface(std::move(name), SdlPtr<SDL_Surface>(IMG_Load_RW(source, 1)));
 }

@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "platform/backend/desktop/TextureLoader.h"
 #include "platform/backend/null/StbImageDecoder.h"
@@ -46,6 +47,25 @@ TEST_P(ImageDecoderTest, BytesThatAreNoPictureGiveNoneWithALine) {
         ASSERT_EQ(capture->Lines().size(), 1u);
         EXPECT_EQ(capture->Lines()[0].text.rfind("Cannot read the picture bad.png: ", 0), 0u) << capture->Lines()[0].text;
     }
+}
+
+TEST_P(ImageDecoderTest, APictureDeclaringSidesAbove8192IsRefusedBeforeItsPixelsAreRead) {
+    for (const auto& [width, height] : {std::pair{8193u, 1u}, std::pair{1u, 100000u}}) {
+        ScopedCapture capture;
+        EXPECT_EQ(Decoder().Decode("huge.png", PictureMaker::PngHeader(width, height)), nullptr);
+        ASSERT_EQ(capture->Lines().size(), 1u);
+        EXPECT_EQ(capture->Lines()[0].text, "Cannot read the picture huge.png: it declares a side longer than 8192 pixels")
+            << width << "x" << height;
+    }
+    {  // stb_image itself refuses a header whose pixels would pass a gigabyte
+        ScopedCapture capture;
+        EXPECT_EQ(Decoder().Decode("huge.png", PictureMaker::PngHeader(65535, 65535)), nullptr);
+        ASSERT_EQ(capture->Lines().size(), 1u);
+        EXPECT_EQ(capture->Lines()[0].text.rfind("Cannot read the picture huge.png: ", 0), 0u);
+    }
+    const auto widest = Decoder().Decode("wide.png", PictureMaker::Png(PictureMaker::Pattern(8192, 1)));
+    ASSERT_NE(widest, nullptr);
+    EXPECT_EQ(widest->Width(), 8192);
 }
 
 INSTANTIATE_TEST_SUITE_P(BackEnds, ImageDecoderTest,
