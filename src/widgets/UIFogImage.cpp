@@ -47,8 +47,8 @@ platform::Texture& UIFogImage::Fog() const {
 
 void UIFogImage::PixelOf(platform::Vec2 pos, int& x, int& y) const {
     const platform::Texture& fog = Fog();
-    x = PixelCoordinate(std::floor(pos.x / mScale.x + static_cast<float>(fog.Width()) * 0.5f));
-    y = PixelCoordinate(std::floor(pos.y / mScale.y + static_cast<float>(fog.Height()) * 0.5f));
+    x = platform::SaturatingInt(std::floor(pos.x / mScale.x + static_cast<float>(fog.Width()) * 0.5f));
+    y = platform::SaturatingInt(std::floor(pos.y / mScale.y + static_cast<float>(fog.Height()) * 0.5f));
 }
 
 void UIFogImage::SetPixel(platform::Vec2 pos) {

@@ -74,8 +74,8 @@ void UIScrapeImage::Update() {
     auto* parent = dynamic_cast<platform::UIRect*>(GetTransform().Parent());
     if (!parent) return;  // nothing to measure the pointer from
     const platform::Vec2 local = Util::ScreenPointToLocal(parent, platform::Input::Of(GetEngine()).PointerPosition());
-    Scratch(PixelCoordinate(local.x + static_cast<float>(mTexture->Width()) * 0.5f),
-            PixelCoordinate(local.y + static_cast<float>(mTexture->Height()) * 0.5f));
+    Scratch(platform::SaturatingInt(local.x + static_cast<float>(mTexture->Width()) * 0.5f),
+            platform::SaturatingInt(local.y + static_cast<float>(mTexture->Height()) * 0.5f));
 }
 
 bool UIScrapeImage::ShareReached() const {

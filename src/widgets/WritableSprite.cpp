@@ -14,11 +14,4 @@ WritableSprite WritableSprite::CopyOf(const platform::Sprite& source) {
     return {std::move(texture), std::move(sprite)};
 }
 
-int PixelCoordinate(float position) {
-    constexpr float kLimit = 1 << 30;
-    if (!(position > -kLimit)) return -(1 << 30);  // and no number
-    if (position > kLimit) return 1 << 30;
-    return static_cast<int>(position);
-}
-
 }  // namespace host

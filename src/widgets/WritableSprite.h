@@ -19,9 +19,4 @@ struct WritableSprite {
     static WritableSprite CopyOf(const platform::Sprite& source);
 };
 
-// A brush centre's pixel coordinate from a position already cut to whole
-// pixels, which may lie far outside the texture or be no number: held where
-// the brush's arithmetic cannot overflow.
-int PixelCoordinate(float position);
-
 }  // namespace host

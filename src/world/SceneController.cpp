@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <limits>
 #include <stdexcept>
 #include <string>
 
@@ -81,16 +80,8 @@ HOST_DESCRIBE(SceneController) {
 namespace {
 const platform::ObjectField::Registrar kBlock{SceneController::StaticType(), "block", &SceneController::block};
 
-// A whole number of cells; scripts' points far outside any grid (NaN
-// included) become a cell just as far outside, never an overflow.
-std::int32_t ToCell(float whole) {
-    constexpr float kLimit = 2147483520.0f;  // the largest float below 2^31
-    if (!(whole > -kLimit)) return std::numeric_limits<std::int32_t>::min();
-    if (!(whole < kLimit)) return std::numeric_limits<std::int32_t>::max();
-    return static_cast<std::int32_t>(whole);
-}
-std::int32_t Floor(float v) { return ToCell(std::floor(v)); }
-std::int32_t Trunc(float v) { return ToCell(std::trunc(v)); }
+std::int32_t Floor(float v) { return platform::SaturatingInt(std::floor(v)); }
+std::int32_t Trunc(float v) { return platform::SaturatingInt(v); }
 
 std::string Shortest(float value) {
     char text[32];

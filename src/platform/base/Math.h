@@ -67,6 +67,17 @@ struct RectOffset {
 };
 
 constexpr float Lerp(float a, float b, float t) { return a + (b - a) * t; }
+
+// The whole part of a float as an int, saturating: values past the int's
+// range give its ends, and no number gives the lowest, so that coordinates
+// from scripts far outside any grid or picture stay outside without
+// overflowing.
+constexpr int SaturatingInt(float v) {
+    constexpr float kLimit = 2147483520.0f;  // the largest float below 2^31
+    if (!(v > -kLimit)) return -2147483647 - 1;
+    if (!(v < kLimit)) return 2147483647;
+    return static_cast<int>(v);
+}
 constexpr Vec2 Lerp(Vec2 a, Vec2 b, Vec2 t) { return {Lerp(a.x, b.x, t.x), Lerp(a.y, b.y, t.y)}; }
 
 }  // namespace host::platform
